@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/program_flow.h"
 #include "platform/gl_bench_device.h"
 #include "platform/monotonic_clock.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
   // but the program goes on instead of being killed by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // "--help" and "--version" are answered here, without a display.
+  if (const auto answered = app::AnswerCommandLine(argc, argv, std::cout)) return *answered;
   // The run length is taken as the system split the command line, before Qt removes the
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";

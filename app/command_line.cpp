@@ -1,0 +1,54 @@
+#include "app/command_line.h"
+
+#include <cstring>
+#include <ostream>
+
+#ifndef BENCH_VERSION
+#error "BENCH_VERSION must be defined by the build"
+#endif
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage =
+    "Aufruf: grafikkarten-benchmark [SEKUNDEN] [Qt-Optionen]\n"
+    "        grafikkarten-benchmark --help | --version\n"
+    "\n"
+    "Misst die Füllrate der Grafikkarte: eine feste Szene wird SEKUNDEN lang\n"
+    "(ohne Angabe 10) so schnell wie möglich gezeichnet, danach zeigt das\n"
+    "Programm die mittlere Bildrate in Bildern pro Sekunde und ihre Streuung.\n"
+    "\n"
+    "SEKUNDEN ist eine ganze Zahl, mit $ davor hexadezimal, mit % davor binär;\n"
+    "sie endet beim ersten Zeichen, das keine Ziffer ist. Ein Text ohne Ziffern,\n"
+    "0 und negative Zahlen ergeben Läufe von genau einem Bild.\n"
+    "Qt-Optionen (etwa -platform xcb) stehen hinter der Laufzeit.\n"
+    "\n"
+    "  --help      diesen Text zeigen\n"
+    "  --version   Name und Version zeigen\n"
+    "\n"
+    "Ausführlich: man grafikkarten-benchmark\n";
+
+}  // namespace
+
+CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1] == nullptr) return CommandLineRequest::kRun;
+  if (std::strcmp(argv[1], "--help") == 0) return CommandLineRequest::kHelp;
+  if (std::strcmp(argv[1], "--version") == 0) return CommandLineRequest::kVersion;
+  return CommandLineRequest::kRun;
+}
+
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out) {
+  switch (ReadCommandLineRequest(argc, argv)) {
+    case CommandLineRequest::kHelp:
+      out << kUsage << std::flush;
+      return 0;
+    case CommandLineRequest::kVersion:
+      out << "Grafikkarten-Benchmark " BENCH_VERSION "\n" << std::flush;
+      return 0;
+    case CommandLineRequest::kRun:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::CommandLineRequest;
+
+TEST(CommandLine, OnlyAnExactFirstArgumentIsARequest) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's path
+    CommandLineRequest want;
+  };
+  const Row rows[] = {
+      {"no argument", {}, CommandLineRequest::kRun},
+      {"run length", {"5"}, CommandLineRequest::kRun},
+      {"help", {"--help"}, CommandLineRequest::kHelp},
+      {"version", {"--version"}, CommandLineRequest::kVersion},
+      {"help before Qt options", {"--help", "-platform", "xcb"}, CommandLineRequest::kHelp},
+      {"help after a run length", {"5", "--help"}, CommandLineRequest::kRun},
+      {"version after a run length", {"5", "--version"}, CommandLineRequest::kRun},
+      {"short form", {"-h"}, CommandLineRequest::kRun},
+      {"upper case", {"--Help"}, CommandLineRequest::kRun},
+      {"trailing blank", {"--help "}, CommandLineRequest::kRun},
+      {"leading blank", {" --version"}, CommandLineRequest::kRun},
+      {"longer word", {"--versions"}, CommandLineRequest::kRun},
+      {"prefix only", {"--"}, CommandLineRequest::kRun},
+      {"empty", {""}, CommandLineRequest::kRun},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv{"/usr/bin/grafikkarten-benchmark"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(app::ReadCommandLineRequest(static_cast<int>(argv.size()) - 1, argv.data()),
+              row.want);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
+  const char* help[] = {"grafikkarten-benchmark", "--help", nullptr};
+  const char* version[] = {"grafikkarten-benchmark", "--version", nullptr};
+  const char* run[] = {"grafikkarten-benchmark", "--hilfe", nullptr};
+
+  std::ostringstream out;
+  EXPECT_EQ(app::AnswerCommandLine(2, help, out), 0);
+  const std::string usage = out.str();
+  EXPECT_EQ(usage.rfind("Aufruf: grafikkarten-benchmark [SEKUNDEN]", 0), 0u) << usage;
+  EXPECT_NE(usage.find("--version"), std::string::npos);
+  EXPECT_NE(usage.find("Qt-Optionen"), std::string::npos);
+  for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the text ends with a line break";
+    // Fits a terminal of 80 columns (every non-ASCII character here is two bytes).
+    std::size_t columns = 0;
+    for (std::size_t i = start; i < end; ++i) columns += (usage[i] & 0xC0) != 0x80;
+    EXPECT_LE(columns, 79u) << usage.substr(start, end - start);
+  }
+
+  out.str("");
+  EXPECT_EQ(app::AnswerCommandLine(2, version, out), 0);
+  EXPECT_EQ(out.str(), "Grafikkarten-Benchmark " BENCH_VERSION "\n");
+
+  out.str("");
+  EXPECT_EQ(app::AnswerCommandLine(2, run, out), std::nullopt);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
