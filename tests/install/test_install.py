@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The install rules: `cmake --install` into a temporary prefix puts the program, its
-menu entry, its icons and its AppStream data where a desktop finds them, and both
-files pass their validators.
+manual page, menu entry, icons and AppStream data where a desktop finds them, with the
+copyright and changelog of the Debian package; the desktop files pass their validators
+and the manual page renders without warnings.
 
     python3 tests/install/test_install.py --build build
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import subprocess
@@ -15,6 +17,7 @@ import tempfile
 import unittest
 
 APP_ID = "de.tessolar.GrafikkartenBenchmark"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 BUILD = None
 
 
@@ -61,13 +64,17 @@ class InstallTest(unittest.TestCase):
         found = sorted(os.path.relpath(os.path.join(d, f), self.prefix)
                        for d, _, files in os.walk(self.prefix) for f in files)
         want = sorted(["bin/grafikkarten-benchmark",
+                       "share/man/man1/grafikkarten-benchmark.1.gz",
+                       "share/doc/grafikkarten-benchmark/copyright",
+                       "share/doc/grafikkarten-benchmark/changelog.Debian.gz",
                        f"share/applications/{APP_ID}.desktop",
-                       f"share/metainfo/{APP_ID}.metainfo.xml"]
+                       f"share/metainfo/{APP_ID}.metainfo.xml",
+                       f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"]
                       + [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png"
-                         for n in (16, 32, 48, 64, 128)])
+                         for n in ICON_SIZES])
         self.assertEqual(found, want)
         self.assertTrue(os.access(self.path("bin", "grafikkarten-benchmark"), os.X_OK))
-        for n in (16, 32, 48, 64, 128):
+        for n in ICON_SIZES:
             icon = self.path("share", "icons", "hicolor", f"{n}x{n}", "apps", APP_ID + ".png")
             self.assertEqual(png_size(icon), (n, n), icon)
 
@@ -91,6 +98,23 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(res.returncode, 0, f"{' '.join(command)}:\n{res.stdout}"
                                                     f"{res.stderr}")
                 self.assertNotIn("error", (res.stdout + res.stderr).lower())
+
+    def test_manual_page_renders_in_german_without_warnings(self):
+        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1.gz")
+        with gzip.open(page) as f:
+            source = f.read().decode("utf-8")
+        self.assertNotIn("@", source, "a placeholder was left unconfigured")
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+        res = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page],
+                             capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual((res.returncode, res.stderr), (0, ""))
+        for heading in ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
+                        "EXIT-STATUS"):
+            self.assertRegex(res.stdout, rf"(?m)^{heading}$")
+        for name in ("XDG_CONFIG_HOME", "QT_QPA_PLATFORM", "DRI_PRIME", "--help", "--version"):
+            self.assertIn(name, res.stdout)
+        for line in res.stdout.splitlines():
+            self.assertLessEqual(len(line), 80, line)
 
 
 if __name__ == "__main__":
