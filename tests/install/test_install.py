@@ -67,6 +67,7 @@ class InstallTest(unittest.TestCase):
                        "share/man/man1/grafikkarten-benchmark.1.gz",
                        "share/doc/grafikkarten-benchmark/copyright",
                        "share/doc/grafikkarten-benchmark/changelog.Debian.gz",
+                       "share/lintian/overrides/grafikkarten-benchmark",
                        f"share/applications/{APP_ID}.desktop",
                        f"share/metainfo/{APP_ID}.metainfo.xml",
                        f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"]
