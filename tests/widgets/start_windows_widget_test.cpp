@@ -16,8 +16,8 @@
 
 #include <functional>
 
-#include "app/settings_file.h"
 #include "platform/qt_toolkit.h"
+#include "settings/settings_file.h"
 #include "ui/fonts.h"
 #include "ui/hint_dialog.h"
 #include "ui/splash_screen.h"
@@ -112,12 +112,12 @@ struct HintWidgets {
 };
 
 struct HintDialogWidgets : StartWindows {
-  app::Settings settings;
+  settings::Settings settings;
   QPointer<QWidget> dialog;
 
   void SetUp() override {
     StartWindows::SetUp();
-    app::OpenSettings(settings, "");  // no file: the writes stay in memory
+    settings::OpenSettings(settings, "");  // no file: the writes stay in memory
     QTimer::singleShot(0, [this] { toolkit.Queue({EventKind::Timer, 0, ui::kSplashTimer}); });
     ui::ShowSplash(toolkit);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Splash()));
@@ -212,7 +212,7 @@ TEST_F(HintDialogWidgets, TabOrderWrapsSpaceTicksAndReturnActsForTheFocusedButto
     QTest::keyClick(d.cancel, Qt::Key_Return);  // "Abbrechen" has the focus: cancel
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(app::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
+  EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // The per-user settings file, an INI-style text file with one key the program uses
 // ("HideTip"). Texts are single-byte strings, kept byte for byte; a file may hold anything
 // (binary bytes, NULs, no line end at all) and is never changed unless a value was written.
-namespace app {
+namespace settings {
 
 inline constexpr std::string_view kSettingsFileName = "Kerbo.ini";
 inline constexpr std::string_view kHideTipKey = "HideTip";
@@ -75,4 +75,4 @@ void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t valu
 // be written (creating a missing file), then closes. An unmodified file keeps its exact bytes.
 void CloseSettings(Settings& settings);
 
-}  // namespace app
+}  // namespace settings

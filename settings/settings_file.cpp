@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "platform/cp1252.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -260,4 +260,4 @@ void CloseSettings(Settings& settings) {
   settings = Settings{};
 }
 
-}  // namespace app
+}  // namespace settings

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-using app::SettingsContent;
-using app::SettingsEntry;
-using app::SettingsEntryKind;
+using settings::SettingsContent;
+using settings::SettingsEntry;
+using settings::SettingsEntryKind;
 
 // Differs from every value the files below hold, so a fallback can be told from a 0.
 constexpr std::int32_t kFallback = -99;
@@ -61,11 +61,11 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 // What the program does with the file in one start: open, read HideTip, tick (1) or
 // untick (0) the box as often as given, close. Returns the value read.
 std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks) {
-  app::Settings settings;
-  app::OpenSettings(settings, path);
-  const std::int32_t value = app::ReadSettingInt(settings, app::kHideTipKey, kFallback);
-  for (const int tick : ticks) app::WriteSettingInt(settings, app::kHideTipKey, tick);
-  app::CloseSettings(settings);
+  settings::Settings settings;
+  settings::OpenSettings(settings, path);
+  const std::int32_t value = settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback);
+  for (const int tick : ticks) settings::WriteSettingInt(settings, settings::kHideTipKey, tick);
+  settings::CloseSettings(settings);
   return value;
 }
 
@@ -160,32 +160,32 @@ TEST(SettingsText, ParseTableAndRoundTrip) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const SettingsContent parsed = app::ParseSettingsText(row.bytes);
+    const SettingsContent parsed = settings::ParseSettingsText(row.bytes);
     EXPECT_EQ(parsed, row.expected);
-    EXPECT_EQ(app::ParseSettingsText(app::SettingsText(parsed)), parsed);
+    EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(parsed)), parsed);
   }
 }
 
 TEST(SettingsText, WritesEachKindWithCrLf) {
   const SettingsContent content{false, {Comment("c"), Key("k", "v "), Group("G"), Key("", "")}};
-  EXPECT_EQ(app::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
-  EXPECT_EQ(app::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
-  EXPECT_EQ(app::SettingsText({}), "");
+  EXPECT_EQ(settings::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
+  EXPECT_EQ(settings::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
+  EXPECT_EQ(settings::SettingsText({}), "");
 }
 
 // A file without the mark whose first key begins with those three octets must not gain the
 // mark when written: it would be read back as a UTF-8 file.
 TEST(SettingsText, FirstKeyBeginningWithTheMarkStaysWithoutMark) {
-  const SettingsContent content = app::ParseSettingsText(" \xEF\xBB\xBFk");
+  const SettingsContent content = settings::ParseSettingsText(" \xEF\xBB\xBFk");
   ASSERT_FALSE(content.utf8);
-  const std::string text = app::SettingsText(content);
+  const std::string text = settings::SettingsText(content);
   EXPECT_EQ(text, "\r\n\xEF\xBB\xBFk = \r\n");
-  EXPECT_EQ(app::ParseSettingsText(text), content);
+  EXPECT_EQ(settings::ParseSettingsText(text), content);
   // With the mark set, the key follows the mark's own empty line.
   SettingsContent utf8 = content;
   utf8.utf8 = true;
-  EXPECT_EQ(app::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
-  EXPECT_EQ(app::ParseSettingsText(app::SettingsText(utf8)), utf8);
+  EXPECT_EQ(settings::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
+  EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(utf8)), utf8);
 }
 
 TEST(ReadScanfInt, ValueTable) {
@@ -208,17 +208,17 @@ TEST(ReadScanfInt, ValueTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("\"" + row.text + "\"");
-    EXPECT_EQ(app::ReadScanfInt(row.text), row.expected);
+    EXPECT_EQ(settings::ReadScanfInt(row.text), row.expected);
   }
 }
 
 // ---------------------------------------------------------------------------------------
 // Look-up and writing in memory
 
-app::Settings OpenedFrom(std::string_view bytes) {
-  app::Settings settings;
+settings::Settings OpenedFrom(std::string_view bytes) {
+  settings::Settings settings;
   settings.open = true;
-  settings.content = app::ParseSettingsText(bytes);
+  settings.content = settings::ParseSettingsText(bytes);
   return settings;
 }
 
@@ -243,7 +243,7 @@ TEST(SettingsLookUp, KeyTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(app::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
+    EXPECT_EQ(settings::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
   }
 }
 
@@ -264,31 +264,31 @@ TEST(SettingsLookUp, WriteReplacesInPlaceOrInsertsBeforeTheFirstGroup) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    app::Settings settings = OpenedFrom(row.bytes);
-    app::WriteSettingInt(settings, app::kHideTipKey, 5);
+    settings::Settings settings = OpenedFrom(row.bytes);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 5);
     EXPECT_TRUE(settings.modified);
-    EXPECT_EQ(app::SettingsText(settings.content), row.text);
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), 5);
+    EXPECT_EQ(settings::SettingsText(settings.content), row.text);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 5);
   }
 }
 
 TEST(SettingsLookUp, WriteInUtf8FileStoresTheConvertedKeyAndSignedValue) {
-  app::Settings settings = OpenedFrom("\xEF\xBB\xBF");
-  app::WriteSettingInt(settings, "Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
-  app::WriteSettingInt(settings, "n", 0);
-  app::WriteSettingInt(settings, "p", 120);
-  EXPECT_EQ(app::SettingsText(settings.content),
+  settings::Settings settings = OpenedFrom("\xEF\xBB\xBF");
+  settings::WriteSettingInt(settings, "Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
+  settings::WriteSettingInt(settings, "n", 0);
+  settings::WriteSettingInt(settings, "p", 120);
+  EXPECT_EQ(settings::SettingsText(settings.content),
             "\xEF\xBB\xBF\r\nGr\xC3\xB6\xC3\x9F" "e = -2147483648\r\nn = 0\r\np = 120\r\n");
 }
 
 TEST(SettingsLookUp, NothingIsOpen) {
-  app::Settings settings;
-  settings.content = app::ParseSettingsText("HideTip=1");
-  EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), kFallback);
-  app::WriteSettingInt(settings, app::kHideTipKey, 0);
+  settings::Settings settings;
+  settings.content = settings::ParseSettingsText("HideTip=1");
+  EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
+  settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
   EXPECT_FALSE(settings.modified);
-  EXPECT_EQ(app::ReadScanfInt(settings.content.entries.at(0).value), 1);
-  app::CloseSettings(settings);  // nothing open: nothing happens
+  EXPECT_EQ(settings::ReadScanfInt(settings.content.entries.at(0).value), 1);
+  settings::CloseSettings(settings);  // nothing open: nothing happens
 }
 
 // ---------------------------------------------------------------------------------------
@@ -351,10 +351,10 @@ TEST_F(SettingsFileTest, UnmodifiedFileKeepsBytesAndModificationTime) {
   WriteBytes(path, kOddFile);
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  app::Settings settings;
-  app::OpenSettings(settings, path);
+  settings::Settings settings;
+  settings::OpenSettings(settings, path);
   EXPECT_EQ(settings.content.entries.size(), 5u);
-  app::CloseSettings(settings);
+  settings::CloseSettings(settings);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
@@ -376,23 +376,23 @@ TEST_F(SettingsFileTest, BigFileWithoutLineEndIsRewritten) {
 }
 
 TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
-  app::Settings settings;
-  app::OpenSettings(settings, Path("a.ini"));
-  app::WriteSettingInt(settings, app::kHideTipKey, 1);
-  app::OpenSettings(settings, Path("b.ini"));
+  settings::Settings settings;
+  settings::OpenSettings(settings, Path("a.ini"));
+  settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+  settings::OpenSettings(settings, Path("b.ini"));
   EXPECT_EQ(ReadBytes(Path("a.ini")), "HideTip = 1\r\n");
   EXPECT_FALSE(settings.modified);
   EXPECT_EQ(settings.rememberedPath, Path("b.ini"));
-  app::CloseSettings(settings);
+  settings::CloseSettings(settings);
   EXPECT_FALSE(settings.open);
   EXPECT_EQ(ReadBytes(Path("b.ini")), std::nullopt);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutClose) {
   {
-    app::Settings settings;
-    app::OpenSettings(settings, Path("Kerbo.ini"));
-    app::WriteSettingInt(settings, app::kHideTipKey, 1);
+    settings::Settings settings;
+    settings::OpenSettings(settings, Path("Kerbo.ini"));
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
   }
   EXPECT_FALSE(fs::exists(Path("Kerbo.ini")));
 }
@@ -427,12 +427,12 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
   WriteBytes(path, "HideTip=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   AsUserBoundByFileModes([&] {
-    app::Settings settings;
-    app::OpenSettings(settings, path);
+    settings::Settings settings;
+    settings::OpenSettings(settings, path);
     EXPECT_TRUE(settings.readOnly);
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), 1);
-    app::WriteSettingInt(settings, app::kHideTipKey, 0);
-    app::CloseSettings(settings);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 1);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
+    settings::CloseSettings(settings);
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
   });
 }
@@ -483,12 +483,12 @@ TEST_F(SettingsFileTest, NonRegularFileAtThePathCountsAsUnopenable) {
     const int reader =
         kind == fs::file_type::fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     ::alarm(kHangSeconds);
-    app::Settings settings;
-    app::OpenSettings(settings, path);
+    settings::Settings settings;
+    settings::OpenSettings(settings, path);
     EXPECT_FALSE(settings.file.IsOpen());
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), kFallback);
-    app::WriteSettingInt(settings, app::kHideTipKey, 1);
-    app::CloseSettings(settings);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+    settings::CloseSettings(settings);
     ::alarm(0);
     EXPECT_EQ(fs::symlink_status(path).type(), kind);
     if (reader >= 0) {
@@ -506,7 +506,7 @@ TEST_F(SettingsFileTest, FirstStartMakesTheFolderAndTheFileOnlyOnWrite) {
   const std::string base = Path("a/b/config");
   SetEnvironment("XDG_CONFIG_HOME", base);
   SetEnvironment("HOME", Path("home"));
-  const std::string folder = app::LocateSettingsFolder();
+  const std::string folder = settings::LocateSettingsFolder();
   ASSERT_EQ(folder, base + "/Zendravo/");
   EXPECT_TRUE(fs::is_directory(folder));
   for (const char* created : {"a", "a/b", "a/b/config"}) {
@@ -514,7 +514,7 @@ TEST_F(SettingsFileTest, FirstStartMakesTheFolderAndTheFileOnlyOnWrite) {
     EXPECT_EQ(fs::status(Path(created)).permissions() & fs::perms::all, fs::perms::owner_all);
   }
   EXPECT_FALSE(fs::exists(Path("home")));
-  const std::string path = app::SettingsFilePath(folder);
+  const std::string path = settings::SettingsFilePath(folder);
   EXPECT_EQ(path, folder + "Kerbo.ini");
 
   EXPECT_EQ(RunSession(path, {}), kFallback);
@@ -559,12 +559,12 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     SetEnvironment("XDG_CONFIG_HOME", row.xdg ? std::optional(expand(*row.xdg)) : std::nullopt);
     SetEnvironment("HOME", row.home ? std::optional(expand(*row.home)) : std::nullopt);
 
-    const std::string folder = app::LocateSettingsFolder();
+    const std::string folder = settings::LocateSettingsFolder();
     EXPECT_EQ(folder, expand(row.folder));
     if (!folder.empty()) {
       EXPECT_TRUE(fs::is_directory(folder));
     }
-    const std::string path = app::SettingsFilePath(folder);
+    const std::string path = settings::SettingsFilePath(folder);
     EXPECT_EQ(path.empty(), folder.empty());
     EXPECT_EQ(RunSession(path, {1}), kFallback);
     if (!path.empty()) {
@@ -593,9 +593,9 @@ std::vector<std::pair<std::string, fs::file_type>> Tree(const std::string& folde
 void SettingsFileTest::ExpectNothingMadeBelow(const std::string& base) {
   const auto before = Tree(m_folder);
   SetEnvironment("XDG_CONFIG_HOME", base);
-  const std::string folder = app::LocateSettingsFolder();
+  const std::string folder = settings::LocateSettingsFolder();
   EXPECT_EQ(folder, base + "/Zendravo/");
-  EXPECT_EQ(RunSession(app::SettingsFilePath(folder), {1}), kFallback);
+  EXPECT_EQ(RunSession(settings::SettingsFilePath(folder), {1}), kFallback);
   EXPECT_EQ(Tree(m_folder), before);
 }
 
