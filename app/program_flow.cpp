@@ -1,5 +1,6 @@
 #include "app/program_flow.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -36,6 +37,13 @@ int FailNoGraphics(Platform& platform, std::string_view what) {
   return kExitNoGraphics;
 }
 
+// Closes the settings; a written value that did not reach the file is said on stderr.
+void CloseSettingsAndSay(Platform& platform, settings::Settings& userSettings) {
+  if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
+    platform.err << "grafikkarten-benchmark: " << *failure << std::endl;
+  }
+}
+
 }  // namespace
 
 int RunProgram(Platform& platform, const char* firstArgument) {
@@ -51,10 +59,10 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
   const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
   if (HideTip == 0 && ui::ShowHintDialog(toolkit, bench::kMainWindow, userSettings) == 0) {
-    settings::CloseSettings(userSettings);  // a tick before cancelling is kept
+    CloseSettingsAndSay(platform, userSettings);  // a tick before cancelling is kept
     return 0;
   }
-  settings::CloseSettings(userSettings);
+  CloseSettingsAndSay(platform, userSettings);
   // The splash window goes, and the hint dialog it owns with it.
   toolkit.CloseWindow(bench::kMainWindow);
 

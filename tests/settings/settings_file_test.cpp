@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <fcntl.h>
@@ -11,6 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,14 +68,37 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 // What the program does with the file in one start: open, read HideTip, tick (1) or
-// untick (0) the box as often as given, close. Returns the value read.
-std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks) {
+// untick (0) the box as often as given, close. Returns the value read; `failure` gets what
+// closing said.
+std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks,
+                        std::optional<std::string>* failure = nullptr) {
   settings::Settings settings;
   settings::OpenSettings(settings, path);
   const std::int32_t value = settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback);
   for (const int tick : ticks) settings::WriteSettingInt(settings, settings::kHideTipKey, tick);
-  settings::CloseSettings(settings);
+  std::optional<std::string> said = settings::CloseSettings(settings);
+  if (failure != nullptr) *failure = std::move(said);
   return value;
+}
+
+// Runs `body` in a child process and returns its wait status; failed checks in the child
+// make it exit with 1.
+int InChildProcess(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + ::strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
 }
 
 // A fresh folder per test; XDG_CONFIG_HOME, HOME and the working folder are restored after it.
@@ -341,7 +373,9 @@ TEST_F(SettingsFileTest, FilesInBytesOut) {
     SCOPED_TRACE(row.name);
     const std::string path = Path("row" + std::to_string(++number) + ".ini");
     if (row.in) WriteBytes(path, *row.in);
-    EXPECT_EQ(RunSession(path, row.ticks), row.read);
+    std::optional<std::string> failure;
+    EXPECT_EQ(RunSession(path, row.ticks, &failure), row.read);
+    EXPECT_EQ(failure, std::nullopt);
     EXPECT_EQ(ReadBytes(path), row.out);
   }
 }
@@ -361,18 +395,221 @@ TEST_F(SettingsFileTest, UnmodifiedFileKeepsBytesAndModificationTime) {
   EXPECT_EQ(ReadBytes(path), kOddFile);
 }
 
-TEST_F(SettingsFileTest, BigFileWithoutLineEndIsRewritten) {
-  std::string big(4 << 20, 'x');
-  for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = '\0';
+// A file of `length` octets as the program writes it: "HideTip = <value>", then comment
+// lines; rewritten with another value it keeps its length.
+std::string WrittenFile(std::size_t length, int value) {
+  std::string text = "HideTip = " + std::to_string(value) + "\r\n";
+  while (text.size() < length) {
+    const std::size_t room = length - text.size();
+    std::size_t line = std::min<std::size_t>(room, 80);
+    if (room - line > 0 && room - line < 4) line -= 4;  // a comment line takes 4 at least
+    text += "; " + std::string(line - 4, 'x') + "\r\n";
+  }
+  return text;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SETTINGS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SETTINGS_TEST_ASAN 1
+#endif
+#endif
+
+// Limits the address space of this (child) process to what it has now plus `extra`: an
+// allocation beyond that fails. Not under AddressSanitizer, whose shadow alone is larger.
+void LimitAddressSpace(std::size_t extra) {
+#if !defined(SETTINGS_TEST_ASAN)
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t kib = 0;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) kib = std::stoul(line.substr(7));
+  }
+  ASSERT_GT(kib, 0u);
+  const rlimit limit{kib * 1024 + extra, kib * 1024 + extra};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0) << std::strerror(errno);
+#else
+  (void)extra;
+#endif
+}
+
+// Files over the size limit are read as far as the limit, with bounded memory, and never
+// written; a file at the limit is read whole and rewritten.
+TEST_F(SettingsFileTest, SizeLimitTable) {
+  constexpr std::size_t kLimit = settings::kMaxSettingsFileBytes;
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::int32_t read;
+    std::optional<std::string> out;  // after a tick to 1; nothing: unchanged, not stored
+  };
+  const auto bytes = [](std::string text) {
+    return [text](const std::string& path) { WriteBytes(path, text); };
+  };
+  const std::string over = WrittenFile(kLimit + 1, 0);
+  const Row rows[] = {
+      {"at the limit: read whole, rewritten", bytes(WrittenFile(kLimit, 0)), 0,
+       WrittenFile(kLimit, 1)},
+      {"one octet over: read, not rewritten", bytes(over), 0, std::nullopt},
+      {"a key beyond the first 64 KiB is not seen", bytes(over + "HideTip = 1\r\n" + over),
+       0, std::nullopt},
+      {"4 GiB sparse file starting with HideTip = 1",
+       [](const std::string& path) {
+         WriteBytes(path, "HideTip = 1");
+         ASSERT_EQ(::truncate(path.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
+       },
+       1, std::nullopt},
+      {"10 MB of lines \"a\"",
+       [](const std::string& path) {
+         std::string lines;
+         for (int i = 0; i < 5'000'000; ++i) lines += "a\n";
+         WriteBytes(path, lines);
+       },
+       kFallback, std::nullopt},
+      {"a rewrite that would pass the limit is not made",
+       [](const std::string& path) {
+         std::string lines;
+         for (std::size_t i = 0; i < kLimit / 4; ++i) lines += "a\n";  // "a = \r\n" each
+         WriteBytes(path, lines);
+       },
+       kFallback, std::nullopt},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("size" + std::to_string(++number) + ".ini");
+    row.make(path);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string start = before.st_size < (16 << 20) ? *ReadBytes(path) : "";
+    // The old reading took up to 160 times the file's size in memory.
+    const int status = InChildProcess([&] {
+      LimitAddressSpace(std::size_t{128} << 20);
+      std::optional<std::string> failure;
+      EXPECT_EQ(RunSession(path, {1}, &failure), row.read);
+      EXPECT_EQ(failure.has_value(), !row.out.has_value()) << failure.value_or("");
+      if (failure) {
+        EXPECT_NE(failure->find("nicht gespeichert"), std::string::npos) << *failure;
+      }
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (row.out) {
+      EXPECT_EQ(ReadBytes(path), row.out);
+    } else {
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the file was written";
+      if (!start.empty()) {
+        EXPECT_EQ(ReadBytes(path), start);
+      }
+    }
+    fs::remove(path);
+  }
+}
+
+// A rewrite that cannot be stored whole (here a file size limit, as a full disk would do)
+// leaves the old bytes, and a file made for it is removed again; one that fits is stored.
+TEST_F(SettingsFileTest, RewriteIsAllOrNothing) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> in;  // nothing: no file
+    std::size_t room;                // octets the file may grow beyond its old size
+    std::optional<std::string> out;  // nothing: as before, not stored
+  };
+  std::string many = "; Einstellungen\r\n";
+  for (int i = 0; i < 990; ++i) many += "a=b\r\n";
+  many += "HideTip=0\r\n";
+  const Row rows[] = {
+      {"990 short lines, rewritten longer", many, 16, std::nullopt},
+      {"no file", std::nullopt, 5, std::nullopt},
+      {"UTF-8 mark, rewritten with its empty line", "\xEF\xBB\xBFHideTip=0", 1, std::nullopt},
+      {"a shorter rewrite fits", "HideTip   =   0\r\n\r\n\r\n", 0, "HideTip = 1\r\n"},
+      {"a longer rewrite within the limit", "HideTip=0", 4, "HideTip = 1\r\n"},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("limit" + std::to_string(++number) + ".ini");
+    if (row.in) WriteBytes(path, *row.in);
+    const std::size_t limit = (row.in ? row.in->size() : 0) + row.room;
+    const int status = InChildProcess([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fileSize{limit, limit};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &fileSize), 0) << std::strerror(errno);
+      std::optional<std::string> failure;
+      RunSession(path, {1}, &failure);
+      EXPECT_EQ(failure.has_value(), !row.out.has_value()) << failure.value_or("");
+      if (failure) {
+        EXPECT_NE(failure->find("nicht gespeichert"), std::string::npos) << *failure;
+        EXPECT_NE(failure->find(path), std::string::npos) << *failure;
+      }
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+    EXPECT_EQ(ReadBytes(path), row.out ? row.out : row.in);
+  }
+}
+
+// Cut-off by a kill right at the cut after the write (a seccomp filter kills the process
+// when it calls ftruncate): the file already reads as the new text.
+TEST_F(SettingsFileTest, KilledBeforeTheCutTheFileReadsAsTheNewText) {
+#if defined(__x86_64__) || defined(__aarch64__)
   const std::string path = Path("Kerbo.ini");
-  WriteBytes(path, big);
-  EXPECT_EQ(RunSession(path, {1}), kFallback);
-  const std::optional<std::string> out = ReadBytes(path);
-  ASSERT_TRUE(out);
-  const std::string tail = " = \r\nHideTip = 1\r\n";
-  ASSERT_EQ(out->size(), big.size() + tail.size());
-  EXPECT_TRUE(out->starts_with(big));
-  EXPECT_TRUE(out->ends_with(tail));
+  WriteBytes(path, "HideTip      =      0\r\n\r\n\r\n\r\nz=1\r\n; Ende des alten Textes\r\n");
+  const int status = InChildProcess([&] {
+#if defined(__x86_64__)
+    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#else
+    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#endif
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      ::_exit(77);
+    }
+    RunSession(path, {1});
+    ADD_FAILURE() << "the rewrite made no cut";
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp here";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << DescribeStatus(status);
+  const std::optional<std::string> bytes = ReadBytes(path);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(settings::ParseSettingsText(*bytes),
+            settings::ParseSettingsText("HideTip = 1\r\nz = 1\r\n; Ende des alten Textes\r\n"))
+      << *bytes;
+  EXPECT_EQ(RunSession(path, {}), 1);
+#else
+  GTEST_SKIP() << "the seccomp filter is written for x86-64 and AArch64";
+#endif
+}
+
+// In place: the same file (a hard link sees the new text), its mode kept.
+TEST_F(SettingsFileTest, RewriteKeepsTheFileAndItsMode) {
+  const std::string path = Path("Kerbo.ini");
+  WriteBytes(path, "HideTip=0");
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  ASSERT_EQ(::link(path.c_str(), Path("link").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_EQ(RunSession(path, {1}), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(Path("link")), "HideTip = 1\r\n");
 }
 
 TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
@@ -432,7 +669,10 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     EXPECT_TRUE(settings.readOnly);
     EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 1);
     settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
-    settings::CloseSettings(settings);
+    const std::optional<std::string> failure = settings::CloseSettings(settings);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert: " + path +
+                            " darf nur gelesen werden.");
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
   });
 }
@@ -530,7 +770,16 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     std::optional<std::string> xdg;   // "@" stands for a fresh folder of the row
     std::optional<std::string> home;  // likewise
     std::string folder;               // expected; "" for none
+    std::function<void(const std::string&)> prepare = nullptr;  // given the row's folder
   };
+  const auto linkToRoot = [](const std::string& link) {
+    return [link](const std::string& rowFolder) {
+      fs::create_directories(fs::path(rowFolder + link).parent_path());
+      fs::create_directory_symlink("/", rowFolder + link);
+    };
+  };
+  // A folder that is never there, so that ".." after it leads to the root once it is made.
+  const std::string missing = "/settings-file-test-missing-" + std::to_string(::getpid());
   const Row rows[] = {
       {"XDG_CONFIG_HOME wins", "@/xdg", "@/home", "@/xdg/Zendravo/"},
       {"trailing slashes dropped", "@/xdg//", "@/home", "@/xdg/Zendravo/"},
@@ -543,6 +792,19 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
       {"HOME is the root twice", "", "//", ""},
       {"relative HOME", std::nullopt, "home", ""},
       {"empty HOME", std::nullopt, "", ""},
+      // The root under other names: by device and inode.
+      {"HOME /tmp/..", std::nullopt, "/tmp/..", ""},
+      {"XDG_CONFIG_HOME /.", "/.", "@/home", "@/home/.config/Zendravo/"},
+      {"XDG_CONFIG_HOME /tmp/../.", "/tmp/../.", std::nullopt, ""},
+      {"HOME a symlink to the root", std::nullopt, "@/root-link", "", linkToRoot("/root-link")},
+      {"HOME/.config a symlink to the root", std::nullopt, "@/home", "",
+       linkToRoot("/home/.config")},
+      {"Zendravo a symlink to the root", "@/xdg", std::nullopt, "",
+       linkToRoot("/xdg/Zendravo")},
+      {"HOME through a missing folder and ..", std::nullopt, missing + "/..", ""},
+      {"XDG_CONFIG_HOME through a missing folder and ..", missing + "/..", "@/home",
+       "@/home/.config/Zendravo/"},
+      {"existing folder and .. is used", "@/work/..", std::nullopt, "@/work/../Zendravo/"},
   };
   const bool rootHadFolder = fs::exists("/Zendravo") || fs::exists("/.config/Zendravo");
   int number = 0;
@@ -556,6 +818,7 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     const std::string work = rowFolder + "/work";
     fs::create_directories(work);
     fs::current_path(work);
+    if (row.prepare) row.prepare(rowFolder);
     SetEnvironment("XDG_CONFIG_HOME", row.xdg ? std::optional(expand(*row.xdg)) : std::nullopt);
     SetEnvironment("HOME", row.home ? std::optional(expand(*row.home)) : std::nullopt);
 
@@ -576,6 +839,8 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     EXPECT_FALSE(fs::exists("/Zendravo"));
     EXPECT_FALSE(fs::exists("/.config/Zendravo"));
   }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(fs::exists("/Kerbo.ini"));
 }
 
 // Every entry below the test folder with its type, in a fixed order.
