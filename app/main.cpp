@@ -13,8 +13,10 @@
 #include "platform/gl_bench_device.h"
 #include "platform/monotonic_clock.h"
 #include "platform/qt_toolkit.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardStreams();
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
   // but the program goes on instead of being killed by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
