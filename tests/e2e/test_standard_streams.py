@@ -34,23 +34,25 @@ class StandardStreamsTest(unittest.TestCase):
         for name, closed in rows:
             with self.subTest(name):
                 app = u.App(BINARY, ["1"], closed_fds=closed)
-                self.addCleanup(app.close)
-                bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT,
-                                                 app=app)
-                dialog = self.wait_for_dialog(app, bench)
-                u.send_key(dialog, "Return")  # "Beenden" has the focus
-                self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
-                if 1 not in closed:
-                    self.assertIn(" Lauf 1 : ", app.stdout())
-                if 2 not in closed:
-                    self.assertIn("Software-Rasterisierer", app.stderr())
+                try:
+                    bench = u.wait_for_framed_window(TITLE, prefix=True, pid=app.pid,
+                                                     timeout=START_TIMEOUT, app=app)
+                    dialog = self.wait_for_dialog(app, bench)
+                    u.send_key(dialog, "Return")  # "Beenden" has the focus
+                    self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+                    if 1 not in closed:
+                        self.assertIn(" Lauf 1 : ", app.stdout())
+                    if 2 not in closed:
+                        self.assertIn("Software-Rasterisierer", app.stderr())
+                finally:
+                    app.close()  # a hung start must not leave its windows to the next row
 
     def wait_for_dialog(self, app, bench):
         """The results dialog: the one window with the bare title that is not the
         benchmark window. Fails when it does not come, as when the program hangs."""
         deadline = time.monotonic() + RUN_TIMEOUT
         while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE) if w != bench]
+            found = [w for w in u.find_windows(TITLE, pid=app.pid) if w != bench]
             if found:
                 u.wait_until_placed(found[0])
                 return found[0]
