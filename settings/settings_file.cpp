@@ -114,6 +114,8 @@ std::optional<std::string> UsableBase(const char* variable) {
 // one, so the text followed by any number of them reads as the text alone.
 constexpr char kPadding = '\n';
 
+static_assert(kMaxSettingsFileBytes == 64 * 1024, "the messages below name the limit");
+
 std::string NotStored(std::string_view why) {
   return platform::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert: ") + std::string(why);
 }
