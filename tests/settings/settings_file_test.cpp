@@ -554,43 +554,70 @@ TEST_F(SettingsFileTest, RewriteIsAllOrNothing) {
   }
 }
 
-// Cut-off by a kill right at the cut after the write (a seccomp filter kills the process
-// when it calls ftruncate): the file already reads as the new text.
-TEST_F(SettingsFileTest, KilledBeforeTheCutTheFileReadsAsTheNewText) {
+// A kill part way through a rewrite (a seccomp filter kills the process at one system
+// call) leaves a file that reads as the old or as the new text, never as a mix: killed at
+// the cut after the write, it already reads as the new text; killed after the space for a
+// longer text was taken but before the text is written, it still reads as the old one.
+TEST_F(SettingsFileTest, KilledPartWayTheFileReadsAsOldOrNewText) {
 #if defined(__x86_64__) || defined(__aarch64__)
-  const std::string path = Path("Kerbo.ini");
-  WriteBytes(path, "HideTip      =      0\r\n\r\n\r\n\r\nz=1\r\n; Ende des alten Textes\r\n");
-  const int status = InChildProcess([&] {
 #if defined(__x86_64__)
-    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
 #else
-    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
 #endif
-    sock_filter filter[] = {
+  constexpr std::uint32_t kOffsetLow = offsetof(seccomp_data, args[3]);  // pwrite's offset
+  struct Row {
+    const char* name;
+    std::vector<sock_filter> killAt;  // jumps to 0: go on; to 1: kill
+    std::string before;
+    std::string readsAs;
+    std::int32_t hideTip;
+  };
+  const Row rows[] = {
+      {"shorter text, killed at the cut",
+       {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 1, 0)},
+       "HideTip      =      0\r\n\r\n\r\n\r\nz=1\r\n; Ende des alten Textes\r\n",
+       "HideTip = 1\r\nz = 1\r\n; Ende des alten Textes\r\n", 1},
+      {"longer text, killed as it is written over the old one",
+       {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kOffsetLow),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kOffsetLow + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0)},
+       "HideTip=0\r\nz=1\r\n; Ende des alten Textes\r\n",
+       "HideTip=0\r\nz=1\r\n; Ende des alten Textes\r\n", 0},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("killed" + std::to_string(++number) + ".ini");
+    WriteBytes(path, row.before);
+    std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-      ::_exit(77);
-    }
-    RunSession(path, {1});
-    ADD_FAILURE() << "the rewrite made no cut";
-  });
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp here";
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << DescribeStatus(status);
-  const std::optional<std::string> bytes = ReadBytes(path);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(settings::ParseSettingsText(*bytes),
-            settings::ParseSettingsText("HideTip = 1\r\nz = 1\r\n; Ende des alten Textes\r\n"))
-      << *bytes;
-  EXPECT_EQ(RunSession(path, {}), 1);
+    filter.insert(filter.end(), row.killAt.begin(), row.killAt.end());
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    const int status = InChildProcess([&] {
+      const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(77);
+      }
+      RunSession(path, {1});
+      ADD_FAILURE() << "the rewrite never reached that call";
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp here";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << DescribeStatus(status);
+    const std::optional<std::string> bytes = ReadBytes(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(settings::ParseSettingsText(*bytes), settings::ParseSettingsText(row.readsAs))
+        << *bytes;
+    EXPECT_EQ(RunSession(path, {}), row.hideTip);
+  }
 #else
   GTEST_SKIP() << "the seccomp filter is written for x86-64 and AArch64";
 #endif
