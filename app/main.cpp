@@ -14,11 +14,16 @@
 #include "platform/gl_bench_device.h"
 #include "platform/monotonic_clock.h"
 #include "platform/qt_toolkit.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardStreams();
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
   // but the program goes on instead of being killed by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // Under a file-size limit (`ulimit -f`) a settings rewrite that would pass it fails with
+  // EFBIG and leaves the old file as it was, instead of the process being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
   // "--help" and "--version" are answered here, without a display.
   if (const auto answered = app::AnswerCommandLine(argc, argv, std::cout)) return *answered;
   // The run length is taken as the system split the command line, before Qt removes the

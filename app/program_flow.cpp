@@ -1,14 +1,15 @@
 #include "app/program_flow.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
-#include "app/settings_file.h"
 #include "bench/run_loop.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
 #include "bench/window_titles.h"
 #include "platform/cp1252.h"
+#include "settings/settings_file.h"
 #include "ui/hint_dialog.h"
 #include "ui/results_dialog.h"
 #include "ui/splash_screen.h"
@@ -36,6 +37,13 @@ int FailNoGraphics(Platform& platform, std::string_view what) {
   return kExitNoGraphics;
 }
 
+// Closes the settings; a written value that did not reach the file is said on stderr.
+void CloseSettingsAndSay(Platform& platform, settings::Settings& userSettings) {
+  if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
+    platform.err << "grafikkarten-benchmark: " << *failure << std::endl;
+  }
+}
+
 }  // namespace
 
 int RunProgram(Platform& platform, const char* firstArgument) {
@@ -45,16 +53,16 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   toolkit.SetDefaultFont(kDefaultFont);
 
   // Splash, then the hint gate. The settings are open only while the hint may write them.
-  const std::string settingsFolder = LocateSettingsFolder();
+  const std::string settingsFolder = settings::LocateSettingsFolder();
   ui::ShowSplash(toolkit);
-  Settings settings;
-  OpenSettings(settings, SettingsFilePath(settingsFolder));
-  const std::int32_t HideTip = ReadSettingInt(settings, kHideTipKey, 0);
-  if (HideTip == 0 && ui::ShowHintDialog(toolkit, bench::kMainWindow, settings) == 0) {
-    CloseSettings(settings);  // a tick before cancelling is kept
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
+  const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
+  if (HideTip == 0 && ui::ShowHintDialog(toolkit, bench::kMainWindow, userSettings) == 0) {
+    CloseSettingsAndSay(platform, userSettings);  // a tick before cancelling is kept
     return 0;
   }
-  CloseSettings(settings);
+  CloseSettingsAndSay(platform, userSettings);
   // The splash window goes, and the hint dialog it owns with it.
   toolkit.CloseWindow(bench::kMainWindow);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -27,24 +27,24 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const app::SettingsContent first = app::ParseSettingsText(bytes);
-  Check(app::ParseSettingsText(app::SettingsText(first)) == first);
+  const settings::SettingsContent first = settings::ParseSettingsText(bytes);
+  Check(settings::ParseSettingsText(settings::SettingsText(first)) == first);
 
-  for (const app::SettingsEntry& entry : first.entries) {
-    if (entry.kind != app::SettingsEntryKind::Key) continue;
+  for (const settings::SettingsEntry& entry : first.entries) {
+    if (entry.kind != settings::SettingsEntryKind::Key) continue;
     // strtoll stops at a NUL, as ReadScanfInt stops at any byte that is no digit.
-    Check(app::ReadScanfInt(entry.value) == ReferenceInt(entry.value));
+    Check(settings::ReadScanfInt(entry.value) == ReferenceInt(entry.value));
   }
 
   // Look-up and writing on the parsed entries, without a file. The key is ASCII, the same
   // in both modes.
-  app::Settings settings;
+  settings::Settings settings;
   settings.open = true;
   settings.content = first;
   const std::int32_t value = static_cast<std::int32_t>(size * 2654435761u);
-  app::WriteSettingInt(settings, app::kHideTipKey, value);
-  Check(app::ReadSettingInt(settings, "hIDEtIP", value ^ 1) == value);
+  settings::WriteSettingInt(settings, settings::kHideTipKey, value);
+  Check(settings::ReadSettingInt(settings, "hIDEtIP", value ^ 1) == value);
   Check(settings.content.entries.size() <= first.entries.size() + 1);
-  Check(app::ParseSettingsText(app::SettingsText(settings.content)) == settings.content);
+  Check(settings::ParseSettingsText(settings::SettingsText(settings.content)) == settings.content);
   return 0;
 }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -30,6 +32,13 @@ PathKind QueryPath(const std::string& path) {
   return (errno == ENOENT || errno == ENOTDIR) ? PathKind::Missing : PathKind::Other;
 }
 
+bool IsFilesystemRoot(const std::string& path) {
+  struct stat info {};
+  struct stat root {};
+  return ::stat(path.c_str(), &info) == 0 && ::stat("/", &root) == 0 &&
+         info.st_dev == root.st_dev && info.st_ino == root.st_ino;
+}
+
 bool CreateFolder(const std::string& path, unsigned mode) {
   return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
 }
@@ -48,12 +57,14 @@ bool CreateFolderWithParents(const std::string& path, unsigned mode) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     m_fd = std::exchange(other.m_fd, -1);
+    m_error = other.m_error;
   }
   return *this;
 }
@@ -61,10 +72,19 @@ File& File::operator=(File&& other) noexcept {
 File File::OpenRegular(const std::string& path, int flags) {
   // O_NONBLOCK: opening a FIFO without a writer, or some devices, would otherwise wait.
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) return File();
   File file(fd);
+  if (fd < 0) {
+    file.m_error = errno;
+    return file;
+  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) file.Close();
+  if (::fstat(fd, &info) != 0) {
+    file.m_error = errno;
+    file.Close();
+  } else if (!S_ISREG(info.st_mode)) {
+    file.m_error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    file.Close();
+  }
   return file;
 }
 
@@ -72,35 +92,54 @@ File File::OpenReadWrite(const std::string& path) { return OpenRegular(path, O_R
 
 File File::OpenReadOnly(const std::string& path) { return OpenRegular(path, O_RDONLY); }
 
+File File::CreateNew(const std::string& path) {
+  // O_EXCL: never follows a symlink and never takes over what another program made meanwhile.
+  return OpenRegular(path, O_RDWR | O_CREAT | O_EXCL);
+}
+
 File File::CreateReadWrite(const std::string& path) {
   return OpenRegular(path, O_RDWR | O_CREAT);
 }
 
-std::optional<std::string> File::ReadAll() const {
+std::optional<std::string> File::ReadAtMost(std::size_t limit) const {
   if (m_fd < 0) return std::nullopt;
   std::string bytes;
-  for (;;) {
+  while (bytes.size() < limit) {
     const std::size_t used = bytes.size();
-    bytes.resize(used + kReadChunk);
-    const ssize_t got = ::pread(m_fd, bytes.data() + used, kReadChunk, static_cast<off_t>(used));
+    const std::size_t chunk = std::min(kReadChunk, limit - used);
+    bytes.resize(used + chunk);
+    const ssize_t got = ::pread(m_fd, bytes.data() + used, chunk, static_cast<off_t>(used));
     if (got < 0 && errno == EINTR) {
       bytes.resize(used);
       continue;
     }
-    if (got < 0) return std::nullopt;
+    if (got < 0) {
+      m_error = errno;
+      return std::nullopt;
+    }
     bytes.resize(used + static_cast<std::size_t>(got));
-    if (got == 0) return bytes;
+    if (got == 0) break;
   }
+  return bytes;
 }
 
-bool File::WriteAll(std::string_view bytes) const {
+std::optional<std::uint64_t> File::Length() const {
+  struct stat info {};
+  if (m_fd < 0 || ::fstat(m_fd, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool File::WriteAt(std::uint64_t offset, std::string_view bytes) const {
   if (m_fd < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put =
-        ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t put = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      m_error = put < 0 ? errno : ENOSPC;
+      return false;
+    }
     done += static_cast<std::size_t>(put);
   }
   return true;
@@ -112,11 +151,41 @@ bool File::Truncate(std::uint64_t length) const {
   do {
     result = ::ftruncate(m_fd, static_cast<off_t>(length));
   } while (result != 0 && errno == EINTR);
+  if (result != 0) m_error = errno;
   return result == 0;
 }
 
 void File::Close() {
   if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "kein Platz mehr auf dem Datentr\xE4ger";
+    case EDQUOT:
+      return "das Speicherkontingent ist ersch\xF6pft";
+    case EFBIG:
+      return "die Datei w\xFCrde gr\xF6\xDF" "er als erlaubt";
+    case EROFS:
+      return "das Dateisystem ist schreibgesch\xFCtzt";
+    case EACCES:
+    case EPERM:
+      return "keine Berechtigung";
+    case EIO:
+      return "Ein-/Ausgabefehler";
+    case ENOENT:
+    case ENOTDIR:
+      return "der Ordner fehlt";
+    case EISDIR:
+      return "dort steht ein Ordner";
+    case EINVAL:
+      return "dort steht keine gew\xF6hnliche Datei";
+    default:
+      return "Fehler " + std::to_string(error);
+  }
 }
 
 }  // namespace platform

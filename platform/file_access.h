@@ -18,6 +18,10 @@ enum class PathKind {
 };
 PathKind QueryPath(const std::string& path);
 
+// The path names the filesystem root of this process (by device and inode, so "/tmp/..",
+// "/." and a symlink to "/" count). False when it cannot be looked at.
+bool IsFilesystemRoot(const std::string& path);
+
 // mkdir(path, mode), the umask applying. True when the folder was made.
 bool CreateFolder(const std::string& path, unsigned mode);
 // Makes each missing folder along the absolute `path`, itself included, with `mode`;
@@ -40,17 +44,26 @@ class File {
   static File OpenReadWrite(const std::string& path);
   // An existing file, for reading only.
   static File OpenReadOnly(const std::string& path);
+  // A file that did not exist until now, for reading and writing, with mode 0666 (the umask
+  // applying). Not open when anything, of whatever kind, stands at the path.
+  static File CreateNew(const std::string& path);
   // The file for reading and writing, created with mode 0666 (the umask applying) when
-  // missing.
+  // missing; a symlink to a missing file creates its target.
   static File CreateReadWrite(const std::string& path);
 
   bool IsOpen() const { return m_fd >= 0; }
-  // Every byte from offset 0 up to the end of the file; nothing when a read fails.
-  std::optional<std::string> ReadAll() const;
-  // Writes `bytes` from offset 0. True only when every byte was written.
-  bool WriteAll(std::string_view bytes) const;
+  // The bytes from offset 0 up to the end of the file, but at most `limit` of them: the
+  // memory taken is bounded by `limit` however large the file is. Nothing when a read fails.
+  std::optional<std::string> ReadAtMost(std::size_t limit) const;
+  // The file's current length in octets; nothing when it cannot be asked.
+  std::optional<std::uint64_t> Length() const;
+  // Writes `bytes` at `offset`. True only when every byte was written.
+  bool WriteAt(std::uint64_t offset, std::string_view bytes) const;
   // Cuts the file (or extends it with zeros) to `length` octets.
   bool Truncate(std::uint64_t length) const;
+  // The errno of the last operation on this file that failed, opening included; 0 when
+  // none has. A path that is no regular file gives EISDIR for a folder, else EINVAL.
+  int LastError() const { return m_error; }
   void Close();
 
  private:
@@ -58,6 +71,14 @@ class File {
   static File OpenRegular(const std::string& path, int flags);
 
   int m_fd = -1;
+  mutable int m_error = 0;
 };
+
+// Removes the file at `path` (not a folder). True when it was removed.
+bool RemoveFile(const std::string& path);
+
+// Why a file operation failed, for a message: code page 1252 German text such as
+// "kein Platz mehr auf dem Datentr\xE4ger".
+std::string FileErrorText(int error);
 
 }  // namespace platform

@@ -7,10 +7,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -54,6 +56,33 @@ QIcon ApplicationIcon() {
   }
   return icon;
 }
+
+// A check box that toggles on a click anywhere in its rectangle, not only on its box and
+// the width of its text.
+class WideCheckBox final : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A push button that marks the keyboard focus with a dotted rectangle inside its edge. The
+// style draws a focused button and the default button with the same outline, so without
+// the mark the focus on the default button could not be seen.
+class FocusMarkedButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(3, 3, -4, -4));  // 1 px lines, 3 px inside the edge
+  }
+};
 
 }  // namespace
 
@@ -260,7 +289,7 @@ int QtToolkit::AddText(int x, int y, int width, int height, std::string_view tex
 int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view text) {
   QWidget* parent = WindowWidget(m_currentWindow);
   if (parent == nullptr) return kNoControl;
-  auto* box = new QCheckBox(FromCp1252(text), parent);
+  auto* box = new WideCheckBox(FromCp1252(text), parent);
   const int number = AddControl(box, x, y, width, height);
   const int window = m_currentWindow;
   QObject::connect(box, &QCheckBox::clicked, box, [this, window, number] {
@@ -273,7 +302,7 @@ int QtToolkit::AddButton(int x, int y, int width, int height, std::string_view t
                          bool isDefault) {
   QWidget* parent = WindowWidget(m_currentWindow);
   if (parent == nullptr) return kNoControl;
-  auto* button = new QPushButton(FromCp1252(text), parent);
+  auto* button = new FocusMarkedButton(FromCp1252(text), parent);
   button->setAutoDefault(false);
   button->setDefault(isDefault);
   const int number = AddControl(button, x, y, width, height);
@@ -296,6 +325,10 @@ int QtToolkit::AddTextBox(int x, int y, int width, int height) {
   box->setTabChangesFocus(true);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // No menus of their own (Qt's would be English); Ctrl+A and Ctrl+C still select and copy.
+  box->setContextMenuPolicy(Qt::NoContextMenu);
+  box->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+  box->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
   return AddControl(box, x, y, width, height);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/settings_file.h"
 #include "platform/toolkit.h"
+#include "settings/settings_file.h"
 #include "ui/dialog_answer.h"
 
 namespace ui {
@@ -15,6 +15,6 @@ inline constexpr int kHintReturn = kDialogReturn;
 // close request. Each toggle of "Diese Meldung nicht mehr anzeigen." writes "HideTip" (1
 // ticked, 0 not) into the open `settings` at once, whichever way the dialog is left. The
 // dialog stays open on return; it goes when its owner is closed.
-int ShowHintDialog(platform::Toolkit& toolkit, int owner, app::Settings& settings);
+int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& settings);
 
 }  // namespace ui

@@ -72,10 +72,11 @@ class App:
     `settings` is written as the settings file before the start (None: no file,
     as on a first start); by default the hint dialog is switched off. `config`
     names an XDG_CONFIG_HOME folder of the caller's, to share it between starts;
-    then `settings` is left alone."""
+    then `settings` is left alone. The descriptors in `closed_fds` (0, 1, 2) are
+    closed when the program starts, as `>&-` in a shell does."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
-                 settings=HINT_OFF, config=None):
+                 settings=HINT_OFF, config=None, closed_fds=()):
         self.dir = tempfile.mkdtemp(prefix="e2e-app-")
         home = os.path.join(self.dir, "home")
         os.makedirs(home)
@@ -99,8 +100,10 @@ class App:
                 os.close(reader)
                 out = writer
             try:
+                closing = (lambda: [os.close(fd) for fd in closed_fds]) if closed_fds else None
                 self.proc = subprocess.Popen(self.argv, stdin=subprocess.DEVNULL, stdout=out,
-                                             stderr=err, env=env, cwd=self.dir)
+                                             stderr=err, env=env, cwd=self.dir,
+                                             preexec_fn=closing)
             finally:
                 if stdout_reader_gone:
                     os.close(writer)

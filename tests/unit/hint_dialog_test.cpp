@@ -17,15 +17,15 @@ constexpr int kSplashWindow = 0;
 constexpr std::int32_t kNotWritten = -99;
 
 // Settings open on no file: writes stay in memory, where the test reads them back.
-app::Settings InMemorySettings() {
-  app::Settings settings;
-  app::OpenSettings(settings, "");
+settings::Settings InMemorySettings() {
+  settings::Settings settings;
+  settings::OpenSettings(settings, "");
   return settings;
 }
 
 TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
   fakes::FakeToolkit toolkit;
-  app::Settings settings = InMemorySettings();
+  settings::Settings settings = InMemorySettings();
   toolkit.events.push_back({platform::EventKind::Shortcut, 1000, 1});
   EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, settings), 1);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
@@ -76,13 +76,13 @@ TEST(HintDialog, UserActionsTable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fakes::FakeToolkit toolkit;
-    app::Settings settings = InMemorySettings();
+    settings::Settings settings = InMemorySettings();
     ScriptedUser user{toolkit, {row.actions.begin(), row.actions.end()}, 1000};
     user.Install();
     EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, settings), row.result);
     EXPECT_TRUE(user.actions.empty()) << "the dialog returned before the last action";
     EXPECT_TRUE(toolkit.events.empty());
-    EXPECT_EQ(app::ReadSettingInt(settings, "HideTip", kNotWritten), row.hideTip);
+    EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", kNotWritten), row.hideTip);
     EXPECT_EQ(std::count_if(toolkit.log.begin(), toolkit.log.end(),
                             [](const std::string& l) { return l.rfind("close", 0) == 0; }),
               0);

@@ -324,4 +324,30 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
   EXPECT_EQ(home.Read(), "HideTip = 1\r\n");
 }
 
+// A tick that cannot be stored (here: a settings file over the size limit, which is only
+// read) is said on stderr in one line, whichever way the hint dialog is left; the file stays.
+TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
+  std::string big = "HideTip = 0\r\n";
+  while (big.size() <= 64 * 1024) big += "; " + std::string(76, 'x') + "\r\n";
+  for (const char* leave : {"click 'Akzeptieren'", "escape"}) {
+    SCOPED_TRACE(leave);
+    ConfigHome home;
+    home.Write(big);
+    fakes::FakeToolkit gate;
+    fakes::ScriptedUser user{gate, {"click check", leave}, 1000};
+    gate.onWait = [&] {
+      if (gate.CurrentWindow() >= 1000 && gate.events.empty()) user.Act(user.Take());
+    };
+    gate.onPoll = [&] { gate.events.push_back({EventKind::Shortcut, 0, 1}); };
+    std::ostringstream gateErr;
+    app::Platform started{gate, device, clock, out, gateErr, 7};
+    EXPECT_EQ(app::RunProgram(started, "1"), 0);
+    EXPECT_EQ(gateErr.str(), "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert: " +
+                                 home.File().string() +
+                                 " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur "
+                                 "gelesen.\n");
+    EXPECT_EQ(home.Read(), big);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -181,6 +183,63 @@ TEST_F(ResultsDialogWidgets, TabOrderWrapsAndReturnActsForTheFocusedButton) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(QApplication::topLevelWidgets().count(), 1) << "the dialog is gone";
+}
+
+// The text box and its scroll bars open no menu (Qt's would be English); selecting all and
+// copying work from the keyboard.
+TEST_F(ResultsDialogWidgets, TextBoxHasNoMenusAndCopiesWithTheKeyboard) {
+  std::string many;
+  for (int run = 12; run >= 1; --run) {
+    if (!many.empty()) many += '\n';
+    many += " Lauf " + std::to_string(run) + " : 100,00 ( \xB1 0,00 )" + std::string(40, ' ');
+  }
+  Show(many, [&](DialogWidgets& d) {
+    QApplication::processEvents();
+    struct Row {
+      const char* name;
+      QWidget* target;
+    };
+    const Row rows[] = {{"text", d.box->viewport()},
+                        {"vertical scroll bar", d.box->verticalScrollBar()},
+                        {"horizontal scroll bar", d.box->horizontalScrollBar()}};
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      ASSERT_TRUE(row.target->isVisible());
+      // A menu that opens anyway waits in its own loop: close it, and note that it came.
+      bool menu = false;
+      QTimer::singleShot(200, [&menu] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+          menu = true;
+          popup->close();
+        }
+      });
+      const QPoint at = row.target->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, row.target->mapToGlobal(at));
+      QApplication::sendEvent(row.target, &event);
+      QTest::qWait(300);
+      EXPECT_FALSE(menu);
+    }
+    d.box->setFocus();
+    QTest::keyClick(d.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d.box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), d.box->toPlainText());
+  });
+}
+
+// Pictures of a button with and without the keyboard focus differ, also for the default
+// button, whose style outline is the same either way.
+TEST_F(ResultsDialogWidgets, FocusIsVisibleOnEveryButton) {
+  Show(kTwoRuns, [&](DialogWidgets& d) {
+    for (QPushButton* button : {d.quit, d.repeat}) {
+      SCOPED_TRACE(button->text().toStdString());
+      button->setFocus();
+      ASSERT_TRUE(button->hasFocus());
+      const QImage focused = button->grab().toImage();
+      d.box->setFocus();
+      ASSERT_FALSE(button->hasFocus());
+      EXPECT_NE(button->grab().toImage(), focused);
+    }
+  });
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 #include <functional>
 
-#include "app/settings_file.h"
 #include "platform/qt_toolkit.h"
+#include "settings/settings_file.h"
 #include "ui/fonts.h"
 #include "ui/hint_dialog.h"
 #include "ui/splash_screen.h"
@@ -112,12 +112,12 @@ struct HintWidgets {
 };
 
 struct HintDialogWidgets : StartWindows {
-  app::Settings settings;
+  settings::Settings settings;
   QPointer<QWidget> dialog;
 
   void SetUp() override {
     StartWindows::SetUp();
-    app::OpenSettings(settings, "");  // no file: the writes stay in memory
+    settings::OpenSettings(settings, "");  // no file: the writes stay in memory
     QTimer::singleShot(0, [this] { toolkit.Queue({EventKind::Timer, 0, ui::kSplashTimer}); });
     ui::ShowSplash(toolkit);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Splash()));
@@ -212,7 +212,42 @@ TEST_F(HintDialogWidgets, TabOrderWrapsSpaceTicksAndReturnActsForTheFocusedButto
     QTest::keyClick(d.cancel, Qt::Key_Return);  // "Abbrechen" has the focus: cancel
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(app::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
+  EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
+}
+
+// The check box toggles on a click anywhere in its 290 x 20 rectangle, also far right of
+// its text, and each toggle writes the setting.
+TEST_F(HintDialogWidgets, CheckBoxTogglesOverItsWholeRectangle) {
+  const QPoint points[] = {{0, 0}, {5, 10}, {150, 10}, {215, 10}, {250, 3}, {289, 19}, {289, 0}};
+  Show([&](HintWidgets& d) {
+    ASSERT_EQ(d.box->size(), QSize(290, 20));
+    bool ticked = false;
+    for (const QPoint& point : points) {
+      SCOPED_TRACE(QString("%1,%2").arg(point.x()).arg(point.y()).toStdString());
+      QTest::mouseClick(d.box, Qt::LeftButton, Qt::NoModifier, point);
+      ticked = !ticked;
+      EXPECT_EQ(d.box->isChecked(), ticked);
+      QApplication::processEvents();  // the toggle's event reaches the dialog's wait
+    }
+  });
+  EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "seven toggles: ticked";
+}
+
+// Pictures of a button with and without the keyboard focus differ, also for the default
+// button, whose style outline is the same either way.
+TEST_F(HintDialogWidgets, FocusIsVisibleOnEveryButton) {
+  Show([&](HintWidgets& d) {
+    for (QPushButton* button : {d.accept, d.cancel}) {
+      SCOPED_TRACE(button->text().toStdString());
+      QPushButton* other = button == d.accept ? d.cancel : d.accept;
+      button->setFocus();
+      ASSERT_TRUE(button->hasFocus());
+      const QImage focused = button->grab().toImage();
+      other->setFocus();
+      ASSERT_FALSE(button->hasFocus());
+      EXPECT_NE(button->grab().toImage(), focused);
+    }
+  });
 }
 
 }  // namespace

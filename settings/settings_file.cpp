@@ -1,13 +1,14 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <optional>
 
 #include "platform/cp1252.h"
 
-namespace app {
+namespace settings {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -80,14 +81,135 @@ std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {
   return content.entries.size();
 }
 
+// True when a component of `path` is "." or "..".
+bool HasDotComponent(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "." || component == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // The usable base folder named by an environment variable: set, absolute and not the
-// filesystem root; trailing slashes dropped.
+// filesystem root; trailing slashes dropped. A path through "." or ".." must exist: its
+// missing folders would be made one by one, and a ".." after a new folder leads back up,
+// possibly to the root.
 std::optional<std::string> UsableBase(const char* variable) {
   std::optional<std::string> base = platform::EnvironmentValue(variable);
   if (!base || base->empty() || base->front() != '/') return std::nullopt;
   while (!base->empty() && base->back() == '/') base->pop_back();
   if (base->empty()) return std::nullopt;
+  if (HasDotComponent(*base) && platform::QueryPath(*base) != platform::PathKind::Folder) {
+    return std::nullopt;
+  }
+  if (platform::IsFilesystemRoot(*base)) return std::nullopt;
   return base;
+}
+
+// The padding after a new text that is shorter than the file: a run of line breaks reads as
+// one, so the text followed by any number of them reads as the text alone.
+constexpr char kPadding = '\n';
+
+static_assert(kMaxSettingsFileBytes == 64 * 1024, "the messages below name the limit");
+
+std::string NotStored(std::string_view why) {
+  return platform::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert: ") + std::string(why);
+}
+
+std::string NotStored(const std::string& path, std::string_view what) {
+  return NotStored(path + platform::Cp1252ToUtf8(what));
+}
+
+std::string NotStored(const std::string& path, std::string_view what, int error) {
+  return NotStored(path, std::string(what) + " (" + platform::FileErrorText(error) + ").");
+}
+
+// Writes `text` over the open file in place, all or nothing: a longer text first extends
+// the file by line breaks (the space is taken before any old byte changes), then the text
+// and padding cover the whole length in one write, then the file is cut after the text.
+// On a failure the old bytes are put back. Returns the message when it did not work.
+std::optional<std::string> StoreInPlace(const Settings& settings, const std::string& text) {
+  const platform::File& file = settings.file;
+  const std::string& path = settings.path;
+  const std::uint64_t oldLength = file.Length().value_or(settings.original.size());
+  if (oldLength > kMaxSettingsFileBytes) {
+    return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist.");
+  }
+  const std::uint64_t newLength = text.size();
+  if (newLength > oldLength &&
+      !file.WriteAt(oldLength, std::string(newLength - oldLength, kPadding))) {
+    const int error = file.LastError();
+    file.Truncate(oldLength);
+    return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
+  }
+  std::string bytes = text;
+  bytes.resize(std::max(oldLength, newLength), kPadding);
+  if (!file.WriteAt(0, bytes)) {
+    const int error = file.LastError();
+    if (file.WriteAt(0, settings.original) && file.Truncate(settings.original.size())) {
+      return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
+    }
+    return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
+                     error);
+  }
+  // Should the cut fail, the line breaks after the text stay: the file reads the same.
+  if (bytes.size() > newLength) file.Truncate(newLength);
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
+  switch (settings.readOnlyCause) {
+    case ReadOnlyCause::TooLarge:
+      return NotStored(settings.path,
+                       " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
+    case ReadOnlyCause::Unreadable:
+      return NotStored(settings.path, " konnte nicht ganz gelesen werden und bleibt, wie sie ist.");
+    case ReadOnlyCause::NotWritable:
+    case ReadOnlyCause::None:
+      break;
+  }
+  return NotStored(settings.path, " darf nur gelesen werden.");
+}
+
+// Stores the entries; the message when they were not stored.
+std::optional<std::string> Store(Settings& settings) {
+  if (settings.readOnly) return ReadOnlyMessage(settings);
+  if (settings.path.empty()) {
+    return NotStored("es gibt keinen Einstellungsordner (XDG_CONFIG_HOME und HOME sind nicht "
+                     "verwendbar).");
+  }
+  const std::string text = SettingsText(settings.content);
+  if (text.size() > kMaxSettingsFileBytes) {
+    // It could not be read back whole.
+    return NotStored(settings.path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist.");
+  }
+  bool created = false;
+  if (!settings.file.IsOpen()) {
+    settings.file = platform::File::CreateNew(settings.path);
+    created = settings.file.IsOpen();
+    if (!created && settings.file.LastError() == EEXIST) {
+      // Made meanwhile, or a symlink to a file that is still missing: written through.
+      settings.file = platform::File::CreateReadWrite(settings.path);
+      const std::optional<std::string> bytes =
+          settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
+      if (!bytes || bytes->size() > kMaxSettingsFileBytes) settings.file.Close();
+      if (bytes) settings.original = *bytes;
+    }
+    if (!settings.file.IsOpen()) {
+      return NotStored(settings.path, " konnte nicht angelegt werden",
+                       settings.file.LastError());
+    }
+  }
+  std::optional<std::string> failure = StoreInPlace(settings, text);
+  if (failure && created) {
+    settings.file.Close();
+    platform::RemoveFile(settings.path);
+  }
+  return failure;
 }
 
 }  // namespace
@@ -173,6 +295,8 @@ std::string LocateSettingsFolder() {
     *base += "/.config";
   }
   const std::string folder = *base + "/" + std::string(kFolderName);
+  // A symlink named Zendravo may lead anywhere, the root too.
+  if (platform::IsFilesystemRoot(*base) || platform::IsFilesystemRoot(folder)) return {};
   // Whatever is there already is left alone; whether creating works shows when the file
   // is opened.
   if (platform::QueryPath(folder) == platform::PathKind::Missing) {
@@ -190,24 +314,35 @@ std::string SettingsFilePath(const std::string& folder) {
 void OpenSettings(Settings& settings, const std::string& path) {
   CloseSettings(settings);
   settings.open = true;
-  settings.readOnly = false;
+  settings.path = path;
   if (path.empty()) return;
   settings.file = platform::File::OpenReadWrite(path);
   if (!settings.file.IsOpen()) {
     settings.readOnly = true;
+    settings.readOnlyCause = ReadOnlyCause::NotWritable;
     settings.file = platform::File::OpenReadOnly(path);
   }
   if (!settings.file.IsOpen()) {
     // Counts as missing: created on close if a value is written.
     settings.readOnly = false;
+    settings.readOnlyCause = ReadOnlyCause::None;
     settings.rememberedPath = path;
     return;
   }
-  const std::optional<std::string> bytes = settings.file.ReadAll();
+  // One octet more than the limit tells a file at the limit from a larger one.
+  std::optional<std::string> bytes = settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
   if (!bytes) {
     // Writing back what was read so far would lose the rest of the file.
     settings.readOnly = true;
+    settings.readOnlyCause = ReadOnlyCause::Unreadable;
     return;
+  }
+  if (bytes->size() > kMaxSettingsFileBytes) {
+    bytes->resize(kMaxSettingsFileBytes);
+    settings.readOnly = true;
+    settings.readOnlyCause = ReadOnlyCause::TooLarge;
+  } else if (!settings.readOnly) {
+    settings.original = *bytes;
   }
   settings.content = ParseSettingsText(*bytes);
 }
@@ -245,19 +380,12 @@ void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t valu
   settings.modified = true;
 }
 
-void CloseSettings(Settings& settings) {
-  if (!settings.open) return;
-  if (settings.modified && !settings.readOnly) {
-    if (!settings.file.IsOpen() && !settings.rememberedPath.empty()) {
-      settings.file = platform::File::CreateReadWrite(settings.rememberedPath);
-    }
-    if (settings.file.IsOpen()) {
-      const std::string text = SettingsText(settings.content);
-      // A write that stopped part way must not also cut away the rest of the old content.
-      if (settings.file.WriteAll(text)) settings.file.Truncate(text.size());
-    }
-  }
+std::optional<std::string> CloseSettings(Settings& settings) {
+  if (!settings.open) return std::nullopt;
+  std::optional<std::string> failure;
+  if (settings.modified) failure = Store(settings);
   settings = Settings{};
+  return failure;
 }
 
-}  // namespace app
+}  // namespace settings

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,7 @@
 // The per-user settings file, an INI-style text file with one key the program uses
 // ("HideTip"). Texts are single-byte strings, kept byte for byte; a file may hold anything
 // (binary bytes, NULs, no line end at all) and is never changed unless a value was written.
-namespace app {
+namespace settings {
 
 inline constexpr std::string_view kSettingsFileName = "Kerbo.ini";
 inline constexpr std::string_view kHideTipKey = "HideTip";
@@ -43,13 +45,28 @@ std::string SettingsText(const SettingsContent& content);
 // to the first other character; no digits give 0. Values beyond 32 bits are clamped.
 std::int32_t ReadScanfInt(std::string_view text);
 
+// Files up to this size are read whole and may be rewritten; a normal settings file is a
+// few hundred octets. Of a larger file only the first kMaxSettingsFileBytes are read, the
+// keys found there count, and the file is never written: it would be rewritten from a part.
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+
+// Why values written into open settings will not reach the file.
+enum class ReadOnlyCause {
+  None,
+  NotWritable,  // the file could be opened for reading only
+  TooLarge,     // over kMaxSettingsFileBytes
+  Unreadable,   // a read failed part way
+};
+
 // The open settings. There is at most one set open at a time.
 struct Settings {
   bool open = false;
+  std::string path;            // as given to OpenSettings; empty: no settings folder
   platform::File file;         // not open when no file could be opened
-  bool readOnly = false;       // the file is open for reading only, or reading it failed:
-                               // nothing is written back
+  bool readOnly = false;       // nothing is written back
+  ReadOnlyCause readOnlyCause = ReadOnlyCause::None;
   std::string rememberedPath;  // kept when no file could be opened, to create it on close
+  std::string original;        // the file's bytes as read, when it was read whole
   bool modified = false;       // set by every WriteSettingInt since OpenSettings
   SettingsContent content;
 };
@@ -73,6 +90,12 @@ std::int32_t ReadSettingInt(const Settings& settings, std::string_view key,
 void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t value);
 // Writes the entries back when anything was written since OpenSettings and the file can
 // be written (creating a missing file), then closes. An unmodified file keeps its exact bytes.
-void CloseSettings(Settings& settings);
+// The rewrite happens in place (same file, mode and owner; a symlink is written through) and
+// all or nothing: when the new text cannot be stored whole (a full disk, a size limit), the
+// file keeps its old bytes, and a file made for it is removed again. A kill between the
+// write and the final cut leaves the new text followed by line breaks, which reads the same.
+// Returns nothing when there was nothing to store or it was stored; else a line for stderr
+// (UTF-8) saying that the setting was not stored, and why.
+std::optional<std::string> CloseSettings(Settings& settings);
 
-}  // namespace app
+}  // namespace settings

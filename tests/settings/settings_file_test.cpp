@@ -1,8 +1,14 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <fcntl.h>
@@ -11,6 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,9 +37,9 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-using app::SettingsContent;
-using app::SettingsEntry;
-using app::SettingsEntryKind;
+using settings::SettingsContent;
+using settings::SettingsEntry;
+using settings::SettingsEntryKind;
 
 // Differs from every value the files below hold, so a fallback can be told from a 0.
 constexpr std::int32_t kFallback = -99;
@@ -59,14 +68,37 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 // What the program does with the file in one start: open, read HideTip, tick (1) or
-// untick (0) the box as often as given, close. Returns the value read.
-std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks) {
-  app::Settings settings;
-  app::OpenSettings(settings, path);
-  const std::int32_t value = app::ReadSettingInt(settings, app::kHideTipKey, kFallback);
-  for (const int tick : ticks) app::WriteSettingInt(settings, app::kHideTipKey, tick);
-  app::CloseSettings(settings);
+// untick (0) the box as often as given, close. Returns the value read; `failure` gets what
+// closing said.
+std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks,
+                        std::optional<std::string>* failure = nullptr) {
+  settings::Settings settings;
+  settings::OpenSettings(settings, path);
+  const std::int32_t value = settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback);
+  for (const int tick : ticks) settings::WriteSettingInt(settings, settings::kHideTipKey, tick);
+  std::optional<std::string> said = settings::CloseSettings(settings);
+  if (failure != nullptr) *failure = std::move(said);
   return value;
+}
+
+// Runs `body` in a child process and returns its wait status; failed checks in the child
+// make it exit with 1.
+int InChildProcess(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + ::strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
 }
 
 // A fresh folder per test; XDG_CONFIG_HOME, HOME and the working folder are restored after it.
@@ -160,32 +192,32 @@ TEST(SettingsText, ParseTableAndRoundTrip) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const SettingsContent parsed = app::ParseSettingsText(row.bytes);
+    const SettingsContent parsed = settings::ParseSettingsText(row.bytes);
     EXPECT_EQ(parsed, row.expected);
-    EXPECT_EQ(app::ParseSettingsText(app::SettingsText(parsed)), parsed);
+    EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(parsed)), parsed);
   }
 }
 
 TEST(SettingsText, WritesEachKindWithCrLf) {
   const SettingsContent content{false, {Comment("c"), Key("k", "v "), Group("G"), Key("", "")}};
-  EXPECT_EQ(app::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
-  EXPECT_EQ(app::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
-  EXPECT_EQ(app::SettingsText({}), "");
+  EXPECT_EQ(settings::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
+  EXPECT_EQ(settings::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
+  EXPECT_EQ(settings::SettingsText({}), "");
 }
 
 // A file without the mark whose first key begins with those three octets must not gain the
 // mark when written: it would be read back as a UTF-8 file.
 TEST(SettingsText, FirstKeyBeginningWithTheMarkStaysWithoutMark) {
-  const SettingsContent content = app::ParseSettingsText(" \xEF\xBB\xBFk");
+  const SettingsContent content = settings::ParseSettingsText(" \xEF\xBB\xBFk");
   ASSERT_FALSE(content.utf8);
-  const std::string text = app::SettingsText(content);
+  const std::string text = settings::SettingsText(content);
   EXPECT_EQ(text, "\r\n\xEF\xBB\xBFk = \r\n");
-  EXPECT_EQ(app::ParseSettingsText(text), content);
+  EXPECT_EQ(settings::ParseSettingsText(text), content);
   // With the mark set, the key follows the mark's own empty line.
   SettingsContent utf8 = content;
   utf8.utf8 = true;
-  EXPECT_EQ(app::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
-  EXPECT_EQ(app::ParseSettingsText(app::SettingsText(utf8)), utf8);
+  EXPECT_EQ(settings::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
+  EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(utf8)), utf8);
 }
 
 TEST(ReadScanfInt, ValueTable) {
@@ -208,17 +240,17 @@ TEST(ReadScanfInt, ValueTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("\"" + row.text + "\"");
-    EXPECT_EQ(app::ReadScanfInt(row.text), row.expected);
+    EXPECT_EQ(settings::ReadScanfInt(row.text), row.expected);
   }
 }
 
 // ---------------------------------------------------------------------------------------
 // Look-up and writing in memory
 
-app::Settings OpenedFrom(std::string_view bytes) {
-  app::Settings settings;
+settings::Settings OpenedFrom(std::string_view bytes) {
+  settings::Settings settings;
   settings.open = true;
-  settings.content = app::ParseSettingsText(bytes);
+  settings.content = settings::ParseSettingsText(bytes);
   return settings;
 }
 
@@ -243,7 +275,7 @@ TEST(SettingsLookUp, KeyTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(app::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
+    EXPECT_EQ(settings::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
   }
 }
 
@@ -264,31 +296,31 @@ TEST(SettingsLookUp, WriteReplacesInPlaceOrInsertsBeforeTheFirstGroup) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    app::Settings settings = OpenedFrom(row.bytes);
-    app::WriteSettingInt(settings, app::kHideTipKey, 5);
+    settings::Settings settings = OpenedFrom(row.bytes);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 5);
     EXPECT_TRUE(settings.modified);
-    EXPECT_EQ(app::SettingsText(settings.content), row.text);
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), 5);
+    EXPECT_EQ(settings::SettingsText(settings.content), row.text);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 5);
   }
 }
 
 TEST(SettingsLookUp, WriteInUtf8FileStoresTheConvertedKeyAndSignedValue) {
-  app::Settings settings = OpenedFrom("\xEF\xBB\xBF");
-  app::WriteSettingInt(settings, "Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
-  app::WriteSettingInt(settings, "n", 0);
-  app::WriteSettingInt(settings, "p", 120);
-  EXPECT_EQ(app::SettingsText(settings.content),
+  settings::Settings settings = OpenedFrom("\xEF\xBB\xBF");
+  settings::WriteSettingInt(settings, "Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
+  settings::WriteSettingInt(settings, "n", 0);
+  settings::WriteSettingInt(settings, "p", 120);
+  EXPECT_EQ(settings::SettingsText(settings.content),
             "\xEF\xBB\xBF\r\nGr\xC3\xB6\xC3\x9F" "e = -2147483648\r\nn = 0\r\np = 120\r\n");
 }
 
 TEST(SettingsLookUp, NothingIsOpen) {
-  app::Settings settings;
-  settings.content = app::ParseSettingsText("HideTip=1");
-  EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), kFallback);
-  app::WriteSettingInt(settings, app::kHideTipKey, 0);
+  settings::Settings settings;
+  settings.content = settings::ParseSettingsText("HideTip=1");
+  EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
+  settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
   EXPECT_FALSE(settings.modified);
-  EXPECT_EQ(app::ReadScanfInt(settings.content.entries.at(0).value), 1);
-  app::CloseSettings(settings);  // nothing open: nothing happens
+  EXPECT_EQ(settings::ReadScanfInt(settings.content.entries.at(0).value), 1);
+  settings::CloseSettings(settings);  // nothing open: nothing happens
 }
 
 // ---------------------------------------------------------------------------------------
@@ -341,7 +373,9 @@ TEST_F(SettingsFileTest, FilesInBytesOut) {
     SCOPED_TRACE(row.name);
     const std::string path = Path("row" + std::to_string(++number) + ".ini");
     if (row.in) WriteBytes(path, *row.in);
-    EXPECT_EQ(RunSession(path, row.ticks), row.read);
+    std::optional<std::string> failure;
+    EXPECT_EQ(RunSession(path, row.ticks, &failure), row.read);
+    EXPECT_EQ(failure, std::nullopt);
     EXPECT_EQ(ReadBytes(path), row.out);
   }
 }
@@ -351,48 +385,278 @@ TEST_F(SettingsFileTest, UnmodifiedFileKeepsBytesAndModificationTime) {
   WriteBytes(path, kOddFile);
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  app::Settings settings;
-  app::OpenSettings(settings, path);
+  settings::Settings settings;
+  settings::OpenSettings(settings, path);
   EXPECT_EQ(settings.content.entries.size(), 5u);
-  app::CloseSettings(settings);
+  settings::CloseSettings(settings);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(ReadBytes(path), kOddFile);
 }
 
-TEST_F(SettingsFileTest, BigFileWithoutLineEndIsRewritten) {
-  std::string big(4 << 20, 'x');
-  for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = '\0';
+// A file of `length` octets as the program writes it: "HideTip = <value>", then comment
+// lines; rewritten with another value it keeps its length.
+std::string WrittenFile(std::size_t length, int value) {
+  std::string text = "HideTip = " + std::to_string(value) + "\r\n";
+  while (text.size() < length) {
+    const std::size_t room = length - text.size();
+    std::size_t line = std::min<std::size_t>(room, 80);
+    if (room - line > 0 && room - line < 4) line -= 4;  // a comment line takes 4 at least
+    text += "; " + std::string(line - 4, 'x') + "\r\n";
+  }
+  return text;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SETTINGS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SETTINGS_TEST_ASAN 1
+#endif
+#endif
+
+// Limits the address space of this (child) process to what it has now plus `extra`: an
+// allocation beyond that fails. Not under AddressSanitizer, whose shadow alone is larger.
+void LimitAddressSpace(std::size_t extra) {
+#if !defined(SETTINGS_TEST_ASAN)
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t kib = 0;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) kib = std::stoul(line.substr(7));
+  }
+  ASSERT_GT(kib, 0u);
+  const rlimit limit{kib * 1024 + extra, kib * 1024 + extra};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0) << std::strerror(errno);
+#else
+  (void)extra;
+#endif
+}
+
+// Files over the size limit are read as far as the limit, with bounded memory, and never
+// written; a file at the limit is read whole and rewritten.
+TEST_F(SettingsFileTest, SizeLimitTable) {
+  constexpr std::size_t kLimit = settings::kMaxSettingsFileBytes;
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::int32_t read;
+    std::optional<std::string> out;  // after a tick to 1; nothing: unchanged, not stored
+  };
+  const auto bytes = [](std::string text) {
+    return [text](const std::string& path) { WriteBytes(path, text); };
+  };
+  const std::string over = WrittenFile(kLimit + 1, 0);
+  const Row rows[] = {
+      {"at the limit: read whole, rewritten", bytes(WrittenFile(kLimit, 0)), 0,
+       WrittenFile(kLimit, 1)},
+      {"one octet over: read, not rewritten", bytes(over), 0, std::nullopt},
+      {"a key beyond the first 64 KiB is not seen", bytes(over + "HideTip = 1\r\n" + over),
+       0, std::nullopt},
+      {"4 GiB sparse file starting with HideTip = 1",
+       [](const std::string& path) {
+         WriteBytes(path, "HideTip = 1");
+         ASSERT_EQ(::truncate(path.c_str(), off_t{4} << 30), 0) << std::strerror(errno);
+       },
+       1, std::nullopt},
+      {"10 MB of lines \"a\"",
+       [](const std::string& path) {
+         std::string lines;
+         for (int i = 0; i < 5'000'000; ++i) lines += "a\n";
+         WriteBytes(path, lines);
+       },
+       kFallback, std::nullopt},
+      {"a rewrite that would pass the limit is not made",
+       [](const std::string& path) {
+         std::string lines;
+         for (std::size_t i = 0; i < kLimit / 4; ++i) lines += "a\n";  // "a = \r\n" each
+         WriteBytes(path, lines);
+       },
+       kFallback, std::nullopt},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("size" + std::to_string(++number) + ".ini");
+    row.make(path);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string start = before.st_size < (16 << 20) ? *ReadBytes(path) : "";
+    // The old reading took up to 160 times the file's size in memory.
+    const int status = InChildProcess([&] {
+      LimitAddressSpace(std::size_t{128} << 20);
+      std::optional<std::string> failure;
+      EXPECT_EQ(RunSession(path, {1}, &failure), row.read);
+      EXPECT_EQ(failure.has_value(), !row.out.has_value()) << failure.value_or("");
+      if (failure) {
+        EXPECT_NE(failure->find("nicht gespeichert"), std::string::npos) << *failure;
+      }
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (row.out) {
+      EXPECT_EQ(ReadBytes(path), row.out);
+    } else {
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the file was written";
+      if (!start.empty()) {
+        EXPECT_EQ(ReadBytes(path), start);
+      }
+    }
+    fs::remove(path);
+  }
+}
+
+// A rewrite that cannot be stored whole (here a file size limit, as a full disk would do)
+// leaves the old bytes, and a file made for it is removed again; one that fits is stored.
+TEST_F(SettingsFileTest, RewriteIsAllOrNothing) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> in;  // nothing: no file
+    std::size_t room;                // octets the file may grow beyond its old size
+    std::optional<std::string> out;  // nothing: as before, not stored
+  };
+  std::string many = "; Einstellungen\r\n";
+  for (int i = 0; i < 990; ++i) many += "a=b\r\n";
+  many += "HideTip=0\r\n";
+  const Row rows[] = {
+      {"990 short lines, rewritten longer", many, 16, std::nullopt},
+      {"no file", std::nullopt, 5, std::nullopt},
+      {"UTF-8 mark, rewritten with its empty line", "\xEF\xBB\xBFHideTip=0", 1, std::nullopt},
+      {"a shorter rewrite fits", "HideTip   =   0\r\n\r\n\r\n", 0, "HideTip = 1\r\n"},
+      {"a longer rewrite within the limit", "HideTip=0", 4, "HideTip = 1\r\n"},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("limit" + std::to_string(++number) + ".ini");
+    if (row.in) WriteBytes(path, *row.in);
+    const std::size_t limit = (row.in ? row.in->size() : 0) + row.room;
+    const int status = InChildProcess([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit fileSize{limit, limit};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &fileSize), 0) << std::strerror(errno);
+      std::optional<std::string> failure;
+      RunSession(path, {1}, &failure);
+      EXPECT_EQ(failure.has_value(), !row.out.has_value()) << failure.value_or("");
+      if (failure) {
+        EXPECT_NE(failure->find("nicht gespeichert"), std::string::npos) << *failure;
+        EXPECT_NE(failure->find(path), std::string::npos) << *failure;
+      }
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+    EXPECT_EQ(ReadBytes(path), row.out ? row.out : row.in);
+  }
+}
+
+// A kill part way through a rewrite (a seccomp filter kills the process at one system
+// call) leaves a file that reads as the old or as the new text, never as a mix: killed at
+// the cut after the write, it already reads as the new text; killed after the space for a
+// longer text was taken but before the text is written, it still reads as the old one.
+TEST_F(SettingsFileTest, KilledPartWayTheFileReadsAsOldOrNewText) {
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#else
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#endif
+  constexpr std::uint32_t kOffsetLow = offsetof(seccomp_data, args[3]);  // pwrite's offset
+  struct Row {
+    const char* name;
+    std::vector<sock_filter> killAt;  // jumps to 0: go on; to 1: kill
+    std::string before;
+    std::string readsAs;
+    std::int32_t hideTip;
+  };
+  const Row rows[] = {
+      {"shorter text, killed at the cut",
+       {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 1, 0)},
+       "HideTip      =      0\r\n\r\n\r\n\r\nz=1\r\n; Ende des alten Textes\r\n",
+       "HideTip = 1\r\nz = 1\r\n; Ende des alten Textes\r\n", 1},
+      {"longer text, killed as it is written over the old one",
+       {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kOffsetLow),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kOffsetLow + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0)},
+       "HideTip=0\r\nz=1\r\n; Ende des alten Textes\r\n",
+       "HideTip=0\r\nz=1\r\n; Ende des alten Textes\r\n", 0},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("killed" + std::to_string(++number) + ".ini");
+    WriteBytes(path, row.before);
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    filter.insert(filter.end(), row.killAt.begin(), row.killAt.end());
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    const int status = InChildProcess([&] {
+      const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(77);
+      }
+      RunSession(path, {1});
+      ADD_FAILURE() << "the rewrite never reached that call";
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp here";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << DescribeStatus(status);
+    const std::optional<std::string> bytes = ReadBytes(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(settings::ParseSettingsText(*bytes), settings::ParseSettingsText(row.readsAs))
+        << *bytes;
+    EXPECT_EQ(RunSession(path, {}), row.hideTip);
+  }
+#else
+  GTEST_SKIP() << "the seccomp filter is written for x86-64 and AArch64";
+#endif
+}
+
+// In place: the same file (a hard link sees the new text), its mode kept.
+TEST_F(SettingsFileTest, RewriteKeepsTheFileAndItsMode) {
   const std::string path = Path("Kerbo.ini");
-  WriteBytes(path, big);
-  EXPECT_EQ(RunSession(path, {1}), kFallback);
-  const std::optional<std::string> out = ReadBytes(path);
-  ASSERT_TRUE(out);
-  const std::string tail = " = \r\nHideTip = 1\r\n";
-  ASSERT_EQ(out->size(), big.size() + tail.size());
-  EXPECT_TRUE(out->starts_with(big));
-  EXPECT_TRUE(out->ends_with(tail));
+  WriteBytes(path, "HideTip=0");
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  ASSERT_EQ(::link(path.c_str(), Path("link").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_EQ(RunSession(path, {1}), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(Path("link")), "HideTip = 1\r\n");
 }
 
 TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
-  app::Settings settings;
-  app::OpenSettings(settings, Path("a.ini"));
-  app::WriteSettingInt(settings, app::kHideTipKey, 1);
-  app::OpenSettings(settings, Path("b.ini"));
+  settings::Settings settings;
+  settings::OpenSettings(settings, Path("a.ini"));
+  settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+  settings::OpenSettings(settings, Path("b.ini"));
   EXPECT_EQ(ReadBytes(Path("a.ini")), "HideTip = 1\r\n");
   EXPECT_FALSE(settings.modified);
   EXPECT_EQ(settings.rememberedPath, Path("b.ini"));
-  app::CloseSettings(settings);
+  settings::CloseSettings(settings);
   EXPECT_FALSE(settings.open);
   EXPECT_EQ(ReadBytes(Path("b.ini")), std::nullopt);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutClose) {
   {
-    app::Settings settings;
-    app::OpenSettings(settings, Path("Kerbo.ini"));
-    app::WriteSettingInt(settings, app::kHideTipKey, 1);
+    settings::Settings settings;
+    settings::OpenSettings(settings, Path("Kerbo.ini"));
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
   }
   EXPECT_FALSE(fs::exists(Path("Kerbo.ini")));
 }
@@ -427,12 +691,15 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
   WriteBytes(path, "HideTip=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   AsUserBoundByFileModes([&] {
-    app::Settings settings;
-    app::OpenSettings(settings, path);
+    settings::Settings settings;
+    settings::OpenSettings(settings, path);
     EXPECT_TRUE(settings.readOnly);
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), 1);
-    app::WriteSettingInt(settings, app::kHideTipKey, 0);
-    app::CloseSettings(settings);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 1);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
+    const std::optional<std::string> failure = settings::CloseSettings(settings);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert: " + path +
+                            " darf nur gelesen werden.");
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
   });
 }
@@ -483,12 +750,12 @@ TEST_F(SettingsFileTest, NonRegularFileAtThePathCountsAsUnopenable) {
     const int reader =
         kind == fs::file_type::fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     ::alarm(kHangSeconds);
-    app::Settings settings;
-    app::OpenSettings(settings, path);
+    settings::Settings settings;
+    settings::OpenSettings(settings, path);
     EXPECT_FALSE(settings.file.IsOpen());
-    EXPECT_EQ(app::ReadSettingInt(settings, app::kHideTipKey, kFallback), kFallback);
-    app::WriteSettingInt(settings, app::kHideTipKey, 1);
-    app::CloseSettings(settings);
+    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
+    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+    settings::CloseSettings(settings);
     ::alarm(0);
     EXPECT_EQ(fs::symlink_status(path).type(), kind);
     if (reader >= 0) {
@@ -506,7 +773,7 @@ TEST_F(SettingsFileTest, FirstStartMakesTheFolderAndTheFileOnlyOnWrite) {
   const std::string base = Path("a/b/config");
   SetEnvironment("XDG_CONFIG_HOME", base);
   SetEnvironment("HOME", Path("home"));
-  const std::string folder = app::LocateSettingsFolder();
+  const std::string folder = settings::LocateSettingsFolder();
   ASSERT_EQ(folder, base + "/Zendravo/");
   EXPECT_TRUE(fs::is_directory(folder));
   for (const char* created : {"a", "a/b", "a/b/config"}) {
@@ -514,7 +781,7 @@ TEST_F(SettingsFileTest, FirstStartMakesTheFolderAndTheFileOnlyOnWrite) {
     EXPECT_EQ(fs::status(Path(created)).permissions() & fs::perms::all, fs::perms::owner_all);
   }
   EXPECT_FALSE(fs::exists(Path("home")));
-  const std::string path = app::SettingsFilePath(folder);
+  const std::string path = settings::SettingsFilePath(folder);
   EXPECT_EQ(path, folder + "Kerbo.ini");
 
   EXPECT_EQ(RunSession(path, {}), kFallback);
@@ -530,7 +797,16 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     std::optional<std::string> xdg;   // "@" stands for a fresh folder of the row
     std::optional<std::string> home;  // likewise
     std::string folder;               // expected; "" for none
+    std::function<void(const std::string&)> prepare = nullptr;  // given the row's folder
   };
+  const auto linkToRoot = [](const std::string& link) {
+    return [link](const std::string& rowFolder) {
+      fs::create_directories(fs::path(rowFolder + link).parent_path());
+      fs::create_directory_symlink("/", rowFolder + link);
+    };
+  };
+  // A folder that is never there, so that ".." after it leads to the root once it is made.
+  const std::string missing = "/settings-file-test-missing-" + std::to_string(::getpid());
   const Row rows[] = {
       {"XDG_CONFIG_HOME wins", "@/xdg", "@/home", "@/xdg/Zendravo/"},
       {"trailing slashes dropped", "@/xdg//", "@/home", "@/xdg/Zendravo/"},
@@ -543,6 +819,19 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
       {"HOME is the root twice", "", "//", ""},
       {"relative HOME", std::nullopt, "home", ""},
       {"empty HOME", std::nullopt, "", ""},
+      // The root under other names: by device and inode.
+      {"HOME /tmp/..", std::nullopt, "/tmp/..", ""},
+      {"XDG_CONFIG_HOME /.", "/.", "@/home", "@/home/.config/Zendravo/"},
+      {"XDG_CONFIG_HOME /tmp/../.", "/tmp/../.", std::nullopt, ""},
+      {"HOME a symlink to the root", std::nullopt, "@/root-link", "", linkToRoot("/root-link")},
+      {"HOME/.config a symlink to the root", std::nullopt, "@/home", "",
+       linkToRoot("/home/.config")},
+      {"Zendravo a symlink to the root", "@/xdg", std::nullopt, "",
+       linkToRoot("/xdg/Zendravo")},
+      {"HOME through a missing folder and ..", std::nullopt, missing + "/..", ""},
+      {"XDG_CONFIG_HOME through a missing folder and ..", missing + "/..", "@/home",
+       "@/home/.config/Zendravo/"},
+      {"existing folder and .. is used", "@/work/..", std::nullopt, "@/work/../Zendravo/"},
   };
   const bool rootHadFolder = fs::exists("/Zendravo") || fs::exists("/.config/Zendravo");
   int number = 0;
@@ -556,15 +845,16 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     const std::string work = rowFolder + "/work";
     fs::create_directories(work);
     fs::current_path(work);
+    if (row.prepare) row.prepare(rowFolder);
     SetEnvironment("XDG_CONFIG_HOME", row.xdg ? std::optional(expand(*row.xdg)) : std::nullopt);
     SetEnvironment("HOME", row.home ? std::optional(expand(*row.home)) : std::nullopt);
 
-    const std::string folder = app::LocateSettingsFolder();
+    const std::string folder = settings::LocateSettingsFolder();
     EXPECT_EQ(folder, expand(row.folder));
     if (!folder.empty()) {
       EXPECT_TRUE(fs::is_directory(folder));
     }
-    const std::string path = app::SettingsFilePath(folder);
+    const std::string path = settings::SettingsFilePath(folder);
     EXPECT_EQ(path.empty(), folder.empty());
     EXPECT_EQ(RunSession(path, {1}), kFallback);
     if (!path.empty()) {
@@ -576,6 +866,8 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     EXPECT_FALSE(fs::exists("/Zendravo"));
     EXPECT_FALSE(fs::exists("/.config/Zendravo"));
   }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(fs::exists("/Kerbo.ini"));
 }
 
 // Every entry below the test folder with its type, in a fixed order.
@@ -593,9 +885,9 @@ std::vector<std::pair<std::string, fs::file_type>> Tree(const std::string& folde
 void SettingsFileTest::ExpectNothingMadeBelow(const std::string& base) {
   const auto before = Tree(m_folder);
   SetEnvironment("XDG_CONFIG_HOME", base);
-  const std::string folder = app::LocateSettingsFolder();
+  const std::string folder = settings::LocateSettingsFolder();
   EXPECT_EQ(folder, base + "/Zendravo/");
-  EXPECT_EQ(RunSession(app::SettingsFilePath(folder), {1}), kFallback);
+  EXPECT_EQ(RunSession(settings::SettingsFilePath(folder), {1}), kFallback);
   EXPECT_EQ(Tree(m_folder), before);
 }
 
