@@ -38,6 +38,15 @@ int FailNoGraphics(Platform& platform, std::string_view what) {
 
 }  // namespace
 
+std::string RendererLine(const bench::RendererInfo& info, platform::Size surface) {
+  std::string line = "OpenGL: " + info.renderer + "; " + info.version + "; " +
+                     std::to_string(surface.width) + "x" + std::to_string(surface.height) +
+                     "; " + (info.vendor.empty() ? "?" : info.vendor) + "; " +
+                     (info.windowSystem.empty() ? "?" : info.windowSystem) + "; swap " +
+                     (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
+  return line;
+}
+
 int RunProgram(Platform& platform, const char* firstArgument) {
   platform::Toolkit& toolkit = platform.toolkit;
   toolkit.LoadFont(kDefaultFont, "Arial", 9, false);
@@ -67,8 +76,7 @@ int RunProgram(Platform& platform, const char* firstArgument) {
     return FailNoGraphics(platform, "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt werden.");
   }
   const bench::RendererInfo info = platform.device.Renderer();
-  platform.out << "OpenGL: " << info.renderer << "; " << info.version << "; " << client.width
-               << "x" << client.height << std::endl;
+  platform.out << RendererLine(info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
     platform.err << "Warnung: Software-Rasterisierer (" << info.renderer
                  << "): die Werte messen den Prozessor, nicht die Grafikkarte." << std::endl;
@@ -91,6 +99,10 @@ int RunProgram(Platform& platform, const char* firstArgument) {
     if (bench::PerformRun(state, scene, toolkit, platform.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
     platform.out << platform::Cp1252ToUtf8(line) << std::endl;
+    if (state.HiddenFrames > 0) {
+      platform.err << platform::Cp1252ToUtf8(bench::HiddenRunNote(state.RunNumber, state.HiddenMs))
+                   << std::endl;
+    }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
   }
 }

@@ -10,6 +10,9 @@ struct RendererInfo {
   std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
   std::string version;    // e.g. "4.5 (Compatibility Profile) Mesa 22.3.6"
   bool software = false;  // a software rasteriser: the figures then measure the processor
+  std::string vendor;         // e.g. "Mesa"
+  std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
+  int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
 };
 
 // The accelerated drawing seam. The test scene and the run loop drive it; the product links
@@ -46,6 +49,9 @@ class GraphicsDevice {
   // Shows the back buffer without waiting for the display's retrace. False when a device
   // failure stopped it before presenting.
   virtual bool PresentSurface() = 0;
+  // True when the last PresentSurface had no window on the screen to show the frame in
+  // (minimised, on another desktop, unmapped); the frame's work was done all the same.
+  virtual bool SurfaceHidden() = 0;
 };
 
 }  // namespace bench
