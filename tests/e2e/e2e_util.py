@@ -72,7 +72,8 @@ class App:
     `settings` is written as the settings file before the start (None: no file,
     as on a first start); by default the hint dialog is switched off. `config`
     names an XDG_CONFIG_HOME folder of the caller's, to share it between starts;
-    then `settings` is left alone."""
+    then `settings` is left alone. A variable given as None in `extra_env` is
+    removed from the program's environment."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
                  settings=HINT_OFF, config=None):
@@ -89,6 +90,7 @@ class App:
         self.config = config
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config)
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}
         self.stdout_path = os.path.join(self.dir, "stdout.txt")
         self.stderr_path = os.path.join(self.dir, "stderr.txt")
         self.argv = [binary, *args]
@@ -148,6 +150,20 @@ class App:
         state = "running" if rc is None else f"exited with {rc}"
         return (f"program {state}\n--- stdout ---\n{self.stdout()[-3000:]}"
                 f"\n--- stderr ---\n{self.stderr()[-3000:]}")
+
+
+RENDERER_RE = re.compile(r"OpenGL: (?P<renderer>[^;]+); (?P<version>[^;]+); (?P<size>\d+x\d+); "
+                         r"(?P<vendor>[^;]+); (?P<system>[^;]+); swap (?P<swap>-?\d+|\?)")
+
+
+def renderer_fields(line):
+    """The fields of the program's 'OpenGL: ...' line by name (renderer, version,
+    size, vendor, system, swap); fails on a line of another shape."""
+    m = RENDERER_RE.fullmatch(line)
+    if not m:
+        raise AssertionError(f"OpenGL line not 'renderer; version; WxH; vendor; "
+                             f"window system; swap N': {line!r}")
+    return m.groupdict()
 
 
 # --------------------------------------------------------------------------
