@@ -23,7 +23,8 @@ class GraphicsDevice {
 
   // Attaches a surface to the client area of `window` at (x, y) with width x height pixels.
   // Its back buffer keeps its content after presenting; the window shows the last presented
-  // frame again whenever it is uncovered or restored. False when no surface can be made.
+  // frame again whenever it is uncovered or restored. False when no surface can be made or
+  // it does not appear on the screen within a few seconds (no frame would be seen).
   virtual bool OpenSurface(int window, int x, int y, int width, int height) = 0;
   virtual RendererInfo Renderer() = 0;
 

@@ -307,7 +307,8 @@ unsigned GlBenchDevice::ResetStatus() {
 
 // True when the context is fine or has been rebuilt; false when the surface is unusable.
 bool GlBenchDevice::HandleReset() {
-  if (!m_lost && ResetStatus() == GL_NO_ERROR) return true;
+  // Qt also marks a context invalid when it sees a reset while making it current.
+  if (!m_lost && m_context && m_context->isValid() && ResetStatus() == GL_NO_ERROR) return true;
   // The context was reset. Its reset is complete once the status reads GL_NO_ERROR again;
   // asked every millisecond, it may take up to 32 ms by the millisecond clock.
   m_lost = true;
