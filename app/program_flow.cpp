@@ -73,8 +73,8 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   // The window may have been reduced to a small screen: the surface takes what it got.
   const platform::Size client = toolkit.ClientSize(window);
   if (!bench::OpenBenchSurface(platform.device, window, 0, 0, client.width, client.height)) {
-    return FailNoGraphics(platform,
-                          "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt und angezeigt werden.");
+    return FailNoGraphics(
+        platform, "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt und angezeigt werden.");
   }
   const bench::RendererInfo info = platform.device.Renderer();
   platform.out << RendererLine(info, client) << std::endl;

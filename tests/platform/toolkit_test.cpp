@@ -106,8 +106,9 @@ class TitleWriteCounter {
  public:
   explicit TitleWriteCounter(WId window) : m_connection(xcb_connect(nullptr, nullptr)) {
     const char* name = "_NET_WM_NAME";
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        m_connection, xcb_intern_atom(m_connection, 0, length, name), nullptr);
     if (atom != nullptr) m_atom = atom->atom;
     std::free(atom);
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;

@@ -104,7 +104,8 @@ TEST_F(FlowFixture, StartsTheBenchmarkWindowAndEscapeEndsTheRunWithoutResult) {
   EXPECT_EQ(device.log[1], "texture 1 1024x1024");
   EXPECT_EQ(frames, 25);
   EXPECT_EQ(toolkit.titles.size(), 25u);
-  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n") << "an interrupted run has no result";
+  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n")
+      << "an interrupted run has no result";
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(toolkit.errors, 0);
 }
@@ -173,7 +174,9 @@ TEST_F(FlowFixture, CloseRequestDuringALaterRunEndsWithZero) {
   EXPECT_EQ(frames, 130);
   EXPECT_EQ(toolkit.titles[99], "Grafikkarten-Benchmark | Tessolar - 100 %");
   EXPECT_EQ(toolkit.titles[100], "Grafikkarten-Benchmark | Tessolar - 1 %");  // 10 of 1000 ms
-  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n");
+  EXPECT_EQ(out.str(),
+            "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n");
 }
 
 TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
