@@ -134,20 +134,27 @@ class WindowSystemTest(unittest.TestCase):
         self.assertIn("Zeichenfläche", app.stderr())
 
     def test_no_reachable_display_ends_with_2_and_one_german_line(self):
+        nowhere = {"WAYLAND_DISPLAY": "bench-nowhere"}
         rows = [
-            ("DISPLAY unset", {"DISPLAY": None, "QT_QPA_PLATFORM": None},
+            ("DISPLAY unset", [], {"DISPLAY": None, "QT_QPA_PLATFORM": None},
              "DISPLAY ist nicht gesetzt"),
-            ("DISPLAY of no server", {"DISPLAY": ":4711", "QT_QPA_PLATFORM": None},
+            ("DISPLAY of no server", [], {"DISPLAY": ":4711", "QT_QPA_PLATFORM": None},
              "DISPLAY=:4711 antwortet nicht"),
-            ("xcb chosen, DISPLAY unset", {"DISPLAY": None, "QT_QPA_PLATFORM": "xcb"},
+            ("Qt's -display option", ["-display", ":4712"], {"QT_QPA_PLATFORM": None},
+             "DISPLAY=:4712 antwortet nicht"),
+            ("xcb chosen, DISPLAY unset", [], {"DISPLAY": None, "QT_QPA_PLATFORM": "xcb"},
              "DISPLAY ist nicht gesetzt"),
-            ("wayland chosen, no compositor",
-             {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "bench-nowhere"},
-             "WAYLAND_DISPLAY=bench-nowhere"),
+            ("wayland chosen, no compositor", [], dict(nowhere, QT_QPA_PLATFORM="wayland"),
+             "WAYLAND_DISPLAY=bench-nowhere antwortet nicht"),
+            ("wayland by Qt's -platform option", ["-platform", "wayland"],
+             dict(nowhere, QT_QPA_PLATFORM=None), "WAYLAND_DISPLAY=bench-nowhere"),
+            ("a list of platforms, none there", [],
+             dict(nowhere, DISPLAY=":4711", QT_QPA_PLATFORM="wayland;xcb"),
+             "WAYLAND_DISPLAY=bench-nowhere antwortet nicht; DISPLAY=:4711 antwortet nicht"),
         ]
-        for name, env, said in rows:
+        for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1"], extra_env=env)
+                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
                 self.addCleanup(app.close)
                 self.assertEqual(app.wait_exit(10.0), 2, app.describe())
                 err = app.stderr()
