@@ -39,12 +39,11 @@ int FailNoGraphics(Platform& platform, std::string_view what) {
 }  // namespace
 
 std::string RendererLine(const bench::RendererInfo& info, platform::Size surface) {
-  std::string line = "OpenGL: " + info.renderer + "; " + info.version + "; " +
-                     std::to_string(surface.width) + "x" + std::to_string(surface.height) +
-                     "; " + (info.vendor.empty() ? "?" : info.vendor) + "; " +
-                     (info.windowSystem.empty() ? "?" : info.windowSystem) + "; swap " +
-                     (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
-  return line;
+  const auto known = [](const std::string& text) { return text.empty() ? "?" : text; };
+  return "OpenGL: " + info.renderer + "; " + info.version + "; " +
+         std::to_string(surface.width) + "x" + std::to_string(surface.height) + "; " +
+         known(info.vendor) + "; " + known(info.windowSystem) + "; swap " +
+         (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
 }
 
 int RunProgram(Platform& platform, const char* firstArgument) {
