@@ -113,7 +113,8 @@ class HiddenWindowTest(unittest.TestCase):
         notes = [ln for ln in app.stderr().splitlines() if HIDDEN_RE.fullmatch(ln)]
         self.assertEqual(len(notes), 1, app.describe())
         said = float(HIDDEN_RE.fullmatch(notes[0])["s"].replace(",", "."))
-        self.assertTrue(HIDE_FOR - 0.5 <= said <= HIDE_FOR + 2.0, notes[0])
+        # Counted in whole frames: a frame of up to a second (a loaded host) either way.
+        self.assertTrue(HIDE_FOR - 1.0 <= said <= HIDE_FOR + 2.0, notes[0])
         self.assertEqual(len(app.stdout().splitlines()), 2, app.describe())
 
     def test_escape_right_after_the_restore_ends_the_program(self):
