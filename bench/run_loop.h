@@ -52,8 +52,7 @@ std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
 // one frame), the progress title after every frame, a sample every 20 frames, one
 // non-blocking event poll per frame; frames the device could not show count into HiddenMs.
-// Returns 1 when the time is up, 0 when a close request
-// or shortcut 1 (Escape) asked to stop.
+// Returns 1 when the time is up, 0 when a close request or shortcut 1 (Escape) asked to stop.
 int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
                platform::Clock& clock, int window);
 
