@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
+#include "platform/display_check.h"
 #include "platform/gl_bench_device.h"
 #include "platform/monotonic_clock.h"
 #include "platform/qt_toolkit.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";
   const bool hasArgument = argc > 1;
+  // Without a reachable display Qt would abort; X11 unless the user chose otherwise.
+  if (!platform::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));

@@ -46,6 +46,14 @@ void CloseSettingsAndSay(Platform& platform, settings::Settings& userSettings) {
 
 }  // namespace
 
+std::string RendererLine(const bench::RendererInfo& info, platform::Size surface) {
+  const auto known = [](const std::string& text) { return text.empty() ? "?" : text; };
+  return "OpenGL: " + info.renderer + "; " + info.version + "; " +
+         std::to_string(surface.width) + "x" + std::to_string(surface.height) + "; " +
+         known(info.vendor) + "; " + known(info.windowSystem) + "; swap " +
+         (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
+}
+
 int RunProgram(Platform& platform, const char* firstArgument) {
   platform::Toolkit& toolkit = platform.toolkit;
   toolkit.LoadFont(kDefaultFont, "Arial", 9, false);
@@ -72,11 +80,11 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   // The window may have been reduced to a small screen: the surface takes what it got.
   const platform::Size client = toolkit.ClientSize(window);
   if (!bench::OpenBenchSurface(platform.device, window, 0, 0, client.width, client.height)) {
-    return FailNoGraphics(platform, "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt werden.");
+    return FailNoGraphics(
+        platform, "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt und angezeigt werden.");
   }
   const bench::RendererInfo info = platform.device.Renderer();
-  platform.out << "OpenGL: " << info.renderer << "; " << info.version << "; " << client.width
-               << "x" << client.height << std::endl;
+  platform.out << RendererLine(info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
     platform.err << "Warnung: Software-Rasterisierer (" << info.renderer
                  << "): die Werte messen den Prozessor, nicht die Grafikkarte." << std::endl;
@@ -99,6 +107,10 @@ int RunProgram(Platform& platform, const char* firstArgument) {
     if (bench::PerformRun(state, scene, toolkit, platform.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
     platform.out << platform::Cp1252ToUtf8(line) << std::endl;
+    if (state.HiddenFrames > 0) {
+      platform.err << platform::Cp1252ToUtf8(bench::HiddenRunNote(state.RunNumber, state.HiddenMs))
+                   << std::endl;
+    }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
   }
 }

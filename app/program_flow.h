@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "bench/graphics_device.h"
 #include "platform/clock.h"
@@ -26,6 +27,12 @@ inline constexpr int kEscapeShortcut = 1;
 
 // Exit code when the benchmark cannot run at all (no surface or texture).
 inline constexpr int kExitNoGraphics = 2;
+
+// The renderer report on stdout, one line whose fields never change order:
+// "OpenGL: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",
+// where n is the swap interval in force (0: presenting never waits for the retrace) and
+// "?" stands for what the driver does not tell.
+std::string RendererLine(const bench::RendererInfo& info, platform::Size surface);
 
 // The program from its first window to its end. `firstArgument` is the first command-line
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it.

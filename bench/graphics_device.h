@@ -10,6 +10,9 @@ struct RendererInfo {
   std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
   std::string version;    // e.g. "4.5 (Compatibility Profile) Mesa 22.3.6"
   bool software = false;  // a software rasteriser: the figures then measure the processor
+  std::string vendor;         // e.g. "Mesa"
+  std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
+  int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
 };
 
 // The accelerated drawing seam. The test scene and the run loop drive it; the product links
@@ -20,7 +23,8 @@ class GraphicsDevice {
 
   // Attaches a surface to the client area of `window` at (x, y) with width x height pixels.
   // Its back buffer keeps its content after presenting; the window shows the last presented
-  // frame again whenever it is uncovered or restored. False when no surface can be made.
+  // frame again whenever it is uncovered or restored. False when no surface can be made or
+  // it does not appear on the screen within a few seconds (no frame would be seen).
   virtual bool OpenSurface(int window, int x, int y, int width, int height) = 0;
   virtual RendererInfo Renderer() = 0;
 
@@ -46,6 +50,9 @@ class GraphicsDevice {
   // Shows the back buffer without waiting for the display's retrace. False when a device
   // failure stopped it before presenting.
   virtual bool PresentSurface() = 0;
+  // True when the last PresentSurface had no window on the screen to show the frame in
+  // (minimised, on another desktop, unmapped); the frame's work was done all the same.
+  virtual bool SurfaceHidden() = 0;
 };
 
 }  // namespace bench

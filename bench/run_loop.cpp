@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bench/run_statistics.h"
 #include "bench/window_titles.h"
 
 namespace bench {
@@ -82,6 +83,13 @@ std::string ProgressTitle(float percent) {
   return std::string(buf, FormatProgressTitle(percent, buf));
 }
 
+std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs) {
+  return "Warnung: Das Benchmark-Fenster war in Lauf " + std::to_string(runNumber) + " " +
+         FormatDecimalComma(static_cast<float>(hiddenMs) / 1000.0f) +
+         " s lang nicht zu sehen (minimiert, auf einer anderen Arbeitsfl\xE4" "che oder "
+         "verborgen); der Wert ist mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.";
+}
+
 int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
                platform::Clock& clock, int window) {
   const std::uint32_t RunStartMs = clock.NowMs();
@@ -89,12 +97,20 @@ int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
   state.FrameSamples.clear();
   std::int32_t FrameCount = 0;
   ++state.RunNumber;
+  state.HiddenFrames = 0;
+  state.HiddenMs = 0;
+  std::uint32_t frameStartMs = RunStartMs;
   char title[96];
   for (;;) {
     DrawTestFrame(scene);
     ++FrameCount;
     const std::uint32_t NowMs = clock.NowMs();
     const std::int32_t ElapsedMs = platform::ElapsedMs(NowMs, RunStartMs);
+    if (scene.device.SurfaceHidden()) {
+      ++state.HiddenFrames;
+      state.HiddenMs += platform::ElapsedMs(NowMs, frameStartMs);
+    }
+    frameStartMs = NowMs;
     const float ProgressPercentValue = ProgressPercent(ElapsedMs, state.RunDurationMs);
     toolkit.SetWindowTitle(window,
                            std::string_view(title, FormatProgressTitle(ProgressPercentValue, title)));

@@ -19,6 +19,10 @@ struct RunState {
   std::int32_t RunDurationMs = kDefaultRunDurationMs;
   std::int32_t RunNumber = 0;       // 1-based number of the current run; never reset
   std::vector<float> FrameSamples;  // ms per frame, mean of one block of 20 frames each
+  // Frames of the last run that had no window on the screen to be shown in, and the ms
+  // they took; the figure of such a run compares less well with others.
+  std::int32_t HiddenFrames = 0;
+  std::int32_t HiddenMs = 0;
 };
 
 // Reads a whole number the lenient way: blanks and TABs skipped, one optional sign,
@@ -41,10 +45,14 @@ std::int64_t ProgressInteger(float percent);
 // "Grafikkarten-Benchmark | Tessolar - " + integer + " %".
 std::string ProgressTitle(float percent);
 
+// The line for stderr after a finished run whose window was hidden for `hiddenMs` of it,
+// in code page 1252.
+std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
+
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
 // one frame), the progress title after every frame, a sample every 20 frames, one
-// non-blocking event poll per frame. Returns 1 when the time is up, 0 when a close request
-// or shortcut 1 (Escape) asked to stop.
+// non-blocking event poll per frame; frames the device could not show count into HiddenMs.
+// Returns 1 when the time is up, 0 when a close request or shortcut 1 (Escape) asked to stop.
 int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
                platform::Clock& clock, int window);
 

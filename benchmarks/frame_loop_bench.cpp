@@ -37,6 +37,7 @@ class NullDevice final : public bench::GraphicsDevice {
   void DrawQuad(int, int, int, int, int, std::uint8_t) override {}
   void EndQuadPass() override {}
   bool PresentSurface() override { return true; }
+  bool SurfaceHidden() override { return false; }
 
  private:
   std::vector<std::uint32_t> m_texels;

@@ -7,13 +7,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "platform/glx_query.h"
 #include "platform/qt_toolkit.h"
 
 namespace platform {
@@ -59,7 +64,8 @@ std::string GlString(GLenum name) {
 
 }  // namespace
 
-GlBenchDevice::GlBenchDevice(QtToolkit& toolkit) : m_toolkit(toolkit) {}
+GlBenchDevice::GlBenchDevice(QtToolkit& toolkit, std::ostream& warnings)
+    : m_toolkit(toolkit), m_warnings(warnings) {}
 
 GlBenchDevice::~GlBenchDevice() {
   ReleaseGl();
@@ -86,11 +92,18 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
     ReleaseGl();
     return false;
   }
-  // Nothing is shown before the window is on the screen; wait a bounded time for that.
+  // Nothing is shown before the window is on the screen. A window that never gets there
+  // (a window system that gives the child surface no buffer, a window put away at once)
+  // would be measured blind: that is a failure, not a run.
   QElapsedTimer waited;
   waited.start();
-  while (!m_window->isExposed() && waited.elapsed() < 3000) {
+  while (!m_window->isExposed() && waited.elapsed() < kExposeTimeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!m_window->isExposed()) QThread::msleep(5);
+  }
+  if (!m_window->isExposed()) {
+    ReleaseGl();
+    return false;
   }
   m_open = true;
   m_usable = true;
@@ -106,6 +119,17 @@ bool GlBenchDevice::CreateContext() {
   // Client-side arrays and the fixed pipeline need a compatibility context; presenting by
   // blit needs framebuffer objects (OpenGL 3.0 or the extension).
   if (got.profile() == QSurfaceFormat::CoreProfile) return false;
+  // Asked before every presentation, so a reset is seen where it happens. A context that
+  // the driver could not make with reset notification (llvmpipe under Xvfb offers no GLX
+  // robustness) answers "no reset" to it at little cost.
+  m_driverResetQuery = nullptr;
+  if (got.version() >= qMakePair(4, 5) || m_context->hasExtension("GL_KHR_robustness")) {
+    m_driverResetQuery = reinterpret_cast<unsigned (*)()>(
+        m_context->getProcAddress("glGetGraphicsResetStatus"));
+  } else if (m_context->hasExtension("GL_ARB_robustness")) {
+    m_driverResetQuery = reinterpret_cast<unsigned (*)()>(
+        m_context->getProcAddress("glGetGraphicsResetStatusARB"));
+  }
   const bool blit = got.majorVersion() >= 3 ||
                     m_context->hasExtension(QByteArrayLiteral("GL_ARB_framebuffer_object"));
   return blit;
@@ -141,9 +165,16 @@ void GlBenchDevice::ApplyDefaultState() {
 }
 
 bench::RendererInfo GlBenchDevice::Renderer() {
-  if (!m_open) return {};
+  if (!m_open || !m_context) return {};
   m_context->makeCurrent(m_window);
-  return {GlString(GL_RENDERER), GlString(GL_VERSION), false};
+  bench::RendererInfo info;
+  info.renderer = GlString(GL_RENDERER);
+  info.version = GlString(GL_VERSION);
+  info.vendor = GlString(GL_VENDOR);
+  const bool glx = GlxContextIsCurrent();
+  info.windowSystem = QGuiApplication::platformName().toStdString() + (glx ? "/glx" : "/egl");
+  info.swapInterval = glx ? GlxSwapInterval() : -1;
+  return info;
 }
 
 bool GlBenchDevice::CreateTexture(int texture, int width, int height) {
@@ -241,13 +272,15 @@ void GlBenchDevice::EndQuadPass() {
 bool GlBenchDevice::PresentSurface() {
   if (!m_open) return false;
   if (!m_usable) return true;  // a failed device keeps counting frames that are not shown
-  if (m_lost || !m_context->isValid()) {
-    if (!Recover()) {
-      m_usable = false;
-      return false;
-    }
+  if (!HandleReset()) return false;
+  m_hidden = !m_window || !m_window->isExposed();
+  if (m_hidden) {
+    // Nothing on the screen to copy into (minimised, another desktop, unmapped). The frame's
+    // work is finished here all the same: a hidden frame costs what a shown one costs, and
+    // no queue of unfinished frames builds up for the moment the window comes back.
+    glFinish();
+    return true;
   }
-  if (!m_window || !m_window->isExposed()) return true;  // nothing on the screen to copy into yet
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // The surface keeps the client size in the window's own units, so the work per frame does
@@ -265,6 +298,42 @@ bool GlBenchDevice::PresentSurface() {
 
 void GlBenchDevice::Represent() {
   if (m_open && m_usable && m_context && !m_lost) PresentSurface();
+}
+
+unsigned GlBenchDevice::ResetStatus() {
+  if (m_resetQueryOverride) return m_resetQueryOverride();
+  return m_driverResetQuery != nullptr ? m_driverResetQuery() : GL_NO_ERROR;
+}
+
+// True when the context is fine or has been rebuilt; false when the surface is unusable.
+bool GlBenchDevice::HandleReset() {
+  // Qt also marks a context invalid when it sees a reset while making it current.
+  if (!m_lost && m_context && m_context->isValid() && ResetStatus() == GL_NO_ERROR) return true;
+  // The context was reset. Its reset is complete once the status reads GL_NO_ERROR again;
+  // asked every millisecond, it may take up to 32 ms by the millisecond clock.
+  m_lost = true;
+  using Clock = std::chrono::steady_clock;
+  const auto start = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
+  while (ResetStatus() != GL_NO_ERROR) {
+    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
+    if (now - start >= std::chrono::milliseconds(kResetWaitMs)) {
+      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zur\u00fcckgesetzt");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kResetPollMs));
+  }
+  if (!Recover()) {
+    MarkUnusable("er lie\u00df sich nicht neu anlegen");
+    return false;
+  }
+  return true;
+}
+
+void GlBenchDevice::MarkUnusable(const char* why) {
+  m_usable = false;
+  m_warnings << "Warnung: Der OpenGL-Kontext ist verloren (" << why
+             << "); ab jetzt wird kein Bild mehr gezeigt, und die Werte messen nichts mehr."
+             << std::endl;
 }
 
 bool GlBenchDevice::Recover() {
@@ -291,15 +360,6 @@ void GlBenchDevice::ReleaseGl() {
   m_framebuffer = 0;
   m_colourBuffer = 0;
   m_boundTexture = 0;
-  m_context.reset();
-}
-
-void GlBenchDevice::LoseContextForTest() {
-  // Forget the context's objects without touching them, as after a driver reset.
-  for (auto& [number, texture] : m_textures) texture.glName = 0;
-  m_framebuffer = 0;
-  m_colourBuffer = 0;
-  m_lost = true;
   m_context.reset();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,7 +26,8 @@ class SurfaceWindow;
 // copy, so a lost context is rebuilt with their content.
 class GlBenchDevice final : public bench::GraphicsDevice {
  public:
-  explicit GlBenchDevice(QtToolkit& toolkit);
+  // `warnings` gets one line when frames can no longer be shown (a context lost for good).
+  explicit GlBenchDevice(QtToolkit& toolkit, std::ostream& warnings = std::cerr);
   ~GlBenchDevice() override;
 
   bool OpenSurface(int window, int x, int y, int width, int height) override;
@@ -38,14 +41,23 @@ class GlBenchDevice final : public bench::GraphicsDevice {
                 std::uint8_t opacity) override;
   void EndQuadPass() override;
   bool PresentSurface() override;
+  bool SurfaceHidden() override { return m_hidden; }
 
   // Shows the last finished frame again (expose, uncover, restore); not a frame.
   void Represent();
 
   // For tests: the back buffer as 0xAARRGGBB words, row by row from the top.
   std::vector<std::uint32_t> ReadBackBuffer();
-  // For tests: drops the context as a driver reset would; the next presentation rebuilds it.
-  void LoseContextForTest();
+  // The driver's answer to "was the context reset?" (a glGetGraphicsResetStatus value,
+  // 0 = no reset). Tests replace it to drive the detection and recovery path; an empty
+  // function asks the driver again.
+  using ResetQuery = std::function<unsigned()>;
+  void SetResetQuery(ResetQuery query) { m_resetQueryOverride = std::move(query); }
+  // How long the surface waits for its window to appear before it gives up (ms).
+  static constexpr int kExposeTimeoutMs = 5000;
+  // After a reset is seen: how long and how often the status is asked again (ms).
+  static constexpr int kResetWaitMs = 32;
+  static constexpr int kResetPollMs = 1;
   // The native window the surface presents into (for tests that grab the screen).
   WId SurfaceWindowId() const;
 
@@ -66,11 +78,17 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   bool CreateTargets();
   void UploadTexture(Texture& texture);
   void ApplyDefaultState();
+  unsigned ResetStatus();
+  bool HandleReset();
   bool Recover();
+  void MarkUnusable(const char* why);
   void ReleaseGl();
 
   QtToolkit& m_toolkit;
+  std::ostream& m_warnings;
   std::unique_ptr<QOpenGLContext> m_context;
+  ResetQuery m_resetQueryOverride;
+  unsigned (*m_driverResetQuery)() = nullptr;  // null when the context cannot tell
   // The container is a child of the benchmark window and owns the surface window; both go
   // with that window if it is closed first.
   QPointer<QWindow> m_window;
@@ -85,6 +103,7 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   bool m_open = false;
   bool m_usable = false;
   bool m_lost = false;
+  bool m_hidden = false;  // the last presentation had no window on the screen to go to
 };
 
 }  // namespace platform

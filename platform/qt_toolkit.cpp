@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -204,7 +205,17 @@ Size QtToolkit::ClientSize(int window) {
 }
 
 void QtToolkit::SetWindowTitle(int window, std::string_view title) {
-  if (QWidget* widget = WindowWidget(window)) widget->setWindowTitle(FromCp1252(title));
+  QWidget* widget = WindowWidget(window);
+  if (widget == nullptr) return;
+  const QString text = FromCp1252(title);
+  // QWidget drops a title equal to the current one; the native window's setTitle passes
+  // every call on to the window system, so each call costs the same and is seen there.
+  QWindow* handle = widget->windowHandle();
+  if (handle != nullptr && widget->windowTitle() == text) {
+    handle->setTitle(handle->title());
+  } else {
+    widget->setWindowTitle(text);
+  }
 }
 
 void QtToolkit::AddShortcut(int window, Key key, int number) {

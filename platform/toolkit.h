@@ -61,6 +61,7 @@ class Toolkit {
   // controls, timers, shortcuts and its queued events.
   virtual void CloseWindow(int window) = 0;
   virtual Size ClientSize(int window) = 0;
+  // Every call reaches the window system, also when the title has not changed.
   virtual void SetWindowTitle(int window, std::string_view title) = 0;
   // Acts only while the window is active, before the focused control sees the key.
   virtual void AddShortcut(int window, Key key, int number) = 0;

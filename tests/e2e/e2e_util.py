@@ -73,7 +73,8 @@ class App:
     as on a first start); by default the hint dialog is switched off. `config`
     names an XDG_CONFIG_HOME folder of the caller's, to share it between starts;
     then `settings` is left alone. The descriptors in `closed_fds` (0, 1, 2) are
-    closed when the program starts, as `>&-` in a shell does."""
+    closed when the program starts, as `>&-` in a shell does. A variable given as
+    None in `extra_env` is removed from the program's environment."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
                  settings=HINT_OFF, config=None, closed_fds=()):
@@ -90,6 +91,7 @@ class App:
         self.config = config
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config)
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}
         self.stdout_path = os.path.join(self.dir, "stdout.txt")
         self.stderr_path = os.path.join(self.dir, "stderr.txt")
         self.argv = [binary, *args]
@@ -151,6 +153,20 @@ class App:
         state = "running" if rc is None else f"exited with {rc}"
         return (f"program {state}\n--- stdout ---\n{self.stdout()[-3000:]}"
                 f"\n--- stderr ---\n{self.stderr()[-3000:]}")
+
+
+RENDERER_RE = re.compile(r"OpenGL: (?P<renderer>[^;]+); (?P<version>[^;]+); (?P<size>\d+x\d+); "
+                         r"(?P<vendor>[^;]+); (?P<system>[^;]+); swap (?P<swap>-?\d+|\?)")
+
+
+def renderer_fields(line):
+    """The fields of the program's 'OpenGL: ...' line by name (renderer, version,
+    size, vendor, system, swap); fails on a line of another shape."""
+    m = RENDERER_RE.fullmatch(line)
+    if not m:
+        raise AssertionError(f"OpenGL line not 'renderer; version; WxH; vendor; "
+                             f"window system; swap N': {line!r}")
+    return m.groupdict()
 
 
 # --------------------------------------------------------------------------

@@ -128,11 +128,12 @@ class BenchmarkWindowTest(unittest.TestCase):
 
         lines = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(lines), 1, app.describe())
-        m = re.fullmatch(r"OpenGL: (?P<renderer>[^;]+); (?P<version>[^;]+); (?P<size>\S+)",
-                         lines[0])
-        self.assertIsNotNone(m, f"OpenGL line not 'renderer; version; WxH': {lines[0]!r}")
+        m = u.renderer_fields(lines[0])
         self.assertEqual(m["size"], "%dx%d" % CLIENT_SIZE, lines[0])
         self.assertRegex(m["version"], r"\d+\.\d+", lines[0])
+        self.assertNotEqual(m["vendor"], "?", lines[0])
+        self.assertEqual(m["system"], "xcb/glx", lines[0])
+        self.assertRegex(m["swap"], r"^(\d+|\?)$", lines[0])
         if re.search(r"llvmpipe|softpipe|swrast", m["renderer"], re.I):
             self.assertIn("Software", app.stderr(),
                           f"no warning about software rendering on {m['renderer']}")

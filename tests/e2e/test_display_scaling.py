@@ -51,7 +51,7 @@ class DisplayScalingTest(unittest.TestCase):
             time.sleep(0.1)
         line = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(line), 1, app.describe())
-        self.assertTrue(line[0].endswith("; 512x512"), line[0])
+        self.assertEqual(u.renderer_fields(line[0])["size"], "512x512", line[0])
 
         # The picture covers every part of the client area: each of its 4 x 4 tiles
         # is noise, not the black of an unpainted window.

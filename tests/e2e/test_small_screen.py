@@ -36,7 +36,8 @@ class SmallScreenTest(unittest.TestCase):
         self.assertEqual(app.wait_exit(10.0), 0, app.describe())
         line = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(line), 1, app.describe())
-        self.assertTrue(line[0].endswith("; %dx%d" % (client.width, client.height)), line[0])
+        self.assertEqual(u.renderer_fields(line[0])["size"],
+                         "%dx%d" % (client.width, client.height), line[0])
 
 
 def configure(binary, _artifacts):

@@ -18,7 +18,8 @@ class FakeDevice final : public bench::GraphicsDevice {
   std::function<void()> onPresent;  // e.g. advances a scripted clock
   std::vector<std::uint32_t> texels;
   int presents = 0;
-  bench::RendererInfo renderer{"FakeGL", "1.0", false};
+  bool hidden = false;  // what SurfaceHidden reports; onPresent may change it per frame
+  bench::RendererInfo renderer{"FakeGL", "1.0", false, "FakeVendor", "fake/gl", 0};
 
   bool OpenSurface(int window, int x, int y, int width, int height) override {
     log.push_back("surface " + std::to_string(window) + " " + std::to_string(x) + "," +
@@ -56,6 +57,7 @@ class FakeDevice final : public bench::GraphicsDevice {
     if (onPresent) onPresent();
     return true;
   }
+  bool SurfaceHidden() override { return hidden; }
 };
 
 }  // namespace fakes

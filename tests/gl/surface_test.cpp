@@ -1,6 +1,10 @@
 // The real OpenGL surface on the X server: what one frame puts into the back buffer and
 // onto the screen, clipping on a small surface, repainting after the window was hidden,
 // and recovery from a lost context.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,8 +13,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "bench/test_scene.h"
 #include "platform/gl_bench_device.h"
@@ -79,6 +85,7 @@ struct SurfaceFixture : ::testing::Test {
   std::unique_ptr<platform::QtToolkit> toolkit = std::make_unique<platform::QtToolkit>();
   std::unique_ptr<platform::GlBenchDevice> device;
   std::unique_ptr<bench::TestScene> scene;
+  std::ostringstream warnings;
   int width = 0;
   int height = 0;
 
@@ -87,7 +94,7 @@ struct SurfaceFixture : ::testing::Test {
     height = surfaceHeight;
     const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test",
                                            platform::WindowStyle::Titled, platform::kNoOwner);
-    device = std::make_unique<platform::GlBenchDevice>(*toolkit);
+    device = std::make_unique<platform::GlBenchDevice>(*toolkit, warnings);
     ASSERT_TRUE(bench::OpenBenchSurface(*device, window, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
@@ -139,22 +146,75 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
   EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
       << "after uncovering";
 
+  EXPECT_FALSE(device->SurfaceHidden());
   window->showMinimized();
   Settle(300);
+  bench::DrawTestFrame(*scene);  // finished, not shown
+  EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while minimised";
   window->showNormal();
   window->activateWindow();
   Settle(500);
   EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
       << "after restoring";
+  bench::DrawTestFrame(*scene);
+  EXPECT_FALSE(device->SurfaceHidden());
 }
 
-TEST_F(SurfaceFixture, LostContextIsRebuiltFromTheKeptTexture) {
+// The driver's reset status as a script: one answer per question, the last one repeating.
+struct ScriptedResets {
+  std::vector<unsigned> answers;
+  int asked = 0;
+  unsigned operator()() {
+    const auto i = std::min<std::size_t>(static_cast<std::size_t>(asked++), answers.size() - 1);
+    return answers[i];
+  }
+};
+
+TEST_F(SurfaceFixture, AResetSeenBeforePresentingIsRecoveredFromTheKeptTexture) {
   Open(512, 512);
   bench::DrawTestFrame(*scene);
-  device->LoseContextForTest();
-  bench::DrawTestFrame(*scene);  // recovers while presenting
+  // Reported by the first question before a presentation, still in progress for two more
+  // questions, then complete: the context is made anew and the texture filled again.
+  auto resets = std::make_shared<ScriptedResets>(ScriptedResets{
+      {GL_NO_ERROR, GL_GUILTY_CONTEXT_RESET, GL_UNKNOWN_CONTEXT_RESET, GL_UNKNOWN_CONTEXT_RESET,
+       GL_NO_ERROR}});
+  device->SetResetQuery([resets] { return (*resets)(); });
+  bench::DrawTestFrame(*scene);  // asked once: no reset
+  EXPECT_EQ(resets->asked, 1);
+  device->ClearSurface(0);
+  EXPECT_TRUE(device->PresentSurface()) << "recovered while presenting";
+  EXPECT_EQ(resets->asked, 5);
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(CountMismatches(device->ReadBackBuffer(), width, height, Texels()), 0);
+  EXPECT_EQ(warnings.str(), "");
+  Settle(100);
+  EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
+      << "the rebuilt context presents into the same window";
+}
+
+TEST_F(SurfaceFixture, AResetThatNeverCompletesLeavesTheSurfaceUnusableAndSaysSo) {
+  Open(512, 512);
+  auto resets = std::make_shared<ScriptedResets>(ScriptedResets{{GL_GUILTY_CONTEXT_RESET}});
+  device->SetResetQuery([resets] { return (*resets)(); });
+  QElapsedTimer waited;
+  waited.start();
+  device->ClearSurface(0);
+  EXPECT_FALSE(device->PresentSurface());
+  // 32 ms by the millisecond tick: at least 31 ms of real time.
+  EXPECT_GE(waited.elapsed(), platform::GlBenchDevice::kResetWaitMs - 1);
+  EXPECT_GE(resets->asked, 3) << "asked again while waiting";
+  const std::string said = warnings.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("kein Bild mehr"), std::string::npos) << said;
+
+  // Frames go on being drawn and counted; nothing asks or warns again.
+  const int asked = resets->asked;
+  for (int i = 0; i < 3; ++i) {
+    bench::DrawTestFrame(*scene);
+    EXPECT_TRUE(device->PresentSurface());
+  }
+  EXPECT_EQ(resets->asked, asked);
+  EXPECT_EQ(warnings.str(), said);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/qt_toolkit.h"
@@ -95,6 +99,56 @@ TEST_F(ToolkitFixture, TimerKeepsFiringIntoTheStream) {
     EXPECT_EQ(event.number, 3);
     EXPECT_EQ(event.window, window);
   }
+}
+
+// Counts the title writes the X server sees on a window, through a connection of its own.
+class TitleWriteCounter {
+ public:
+  explicit TitleWriteCounter(WId window) : m_connection(xcb_connect(nullptr, nullptr)) {
+    const char* name = "_NET_WM_NAME";
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, length, name), nullptr);
+    if (atom != nullptr) m_atom = atom->atom;
+    std::free(atom);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window),
+                                 XCB_CW_EVENT_MASK, &mask);
+    Sync();
+  }
+  ~TitleWriteCounter() { xcb_disconnect(m_connection); }
+  int Count() {
+    Sync();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+      if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+          reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_atom) {
+        ++m_count;
+      }
+      std::free(event);
+    }
+    return m_count;
+  }
+
+ private:
+  // A round trip: every event the server sent before it has arrived.
+  void Sync() {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
+                                        nullptr));
+  }
+  xcb_connection_t* m_connection;
+  xcb_atom_t m_atom = XCB_ATOM_NONE;
+  int m_count = 0;
+};
+
+TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemUnchangedOnesToo) {
+  const int window = Open(0, 200, 100);
+  QWidget* widget = toolkit->WindowWidget(window);
+  TitleWriteCounter counter(widget->winId());
+  for (int i = 0; i < 30; ++i) toolkit->SetWindowTitle(window, i < 10 ? "A 1 %" : "A 2 %");
+  Settle(100);
+  EXPECT_EQ(counter.Count(), 30);
+  EXPECT_EQ(widget->windowTitle(), QStringLiteral("A 2 %"));
+  EXPECT_EQ(widget->windowHandle()->title(), QStringLiteral("A 2 %"));
 }
 
 TEST_F(ToolkitFixture, ClosingAWindowTakesOwnedWindowsAndTheirQueuedEvents) {

@@ -104,7 +104,8 @@ TEST_F(FlowFixture, StartsTheBenchmarkWindowAndEscapeEndsTheRunWithoutResult) {
   EXPECT_EQ(device.log[1], "texture 1 1024x1024");
   EXPECT_EQ(frames, 25);
   EXPECT_EQ(toolkit.titles.size(), 25u);
-  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512\n") << "an interrupted run has no result";
+  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n")
+      << "an interrupted run has no result";
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(toolkit.errors, 0);
 }
@@ -157,7 +158,7 @@ TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
 
   // Each finished run's line on stdout, as UTF-8, in the order the runs finished.
   EXPECT_EQ(out.str(),
-            "OpenGL: FakeGL; 1.0; 512x512\n"
+            "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
             " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n"
             " Lauf 3 : 100,00 ( \xC2\xB1 0,00 )\n");
@@ -173,7 +174,39 @@ TEST_F(FlowFixture, CloseRequestDuringALaterRunEndsWithZero) {
   EXPECT_EQ(frames, 130);
   EXPECT_EQ(toolkit.titles[99], "Grafikkarten-Benchmark | Tessolar - 100 %");
   EXPECT_EQ(toolkit.titles[100], "Grafikkarten-Benchmark | Tessolar - 1 %");  // 10 of 1000 ms
-  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 512x512\n Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n");
+  EXPECT_EQ(out.str(),
+            "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n");
+}
+
+TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
+  DialogAnswers user{toolkit, {true, false}};
+  user.Install();
+  device.onPresent = [this] {
+    ++frames;
+    device.hidden = frames > 30 && frames <= 45;  // in run 1 only
+    clock.now += 10;
+  };
+  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(out.str(),
+            "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
+            " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n")
+      << "stdout as without a hidden stretch";
+  EXPECT_EQ(err.str(),
+            "Warnung: Das Benchmark-Fenster war in Lauf 1 0,15 s lang nicht zu sehen "
+            "(minimiert, auf einer anderen Arbeitsfl\xC3\xA4" "che oder verborgen); der Wert "
+            "ist mit ungest\xC3\xB6rten L\xC3\xA4ufen weniger gut vergleichbar.\n");
+}
+
+TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
+  EXPECT_EQ(app::RendererLine({"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", true,
+                               "Mesa", "xcb/glx", 0},
+                              {512, 512}),
+            "OpenGL: llvmpipe (LLVM 15.0.6, 256 bits); 4.5 Mesa 22.3.6; 512x512; Mesa; xcb/glx; "
+            "swap 0");
+  EXPECT_EQ(app::RendererLine({"R", "V", false, "", "", -1}, {300, 200}),
+            "OpenGL: R; V; 300x200; ?; ?; swap ?");
 }
 
 TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
@@ -189,7 +222,7 @@ TEST_F(FlowFixture, SurfaceTakesTheClientSizeTheWindowGot) {
   EscapeAfterFrame(1);
   EXPECT_EQ(app::RunProgram(platform, nullptr), 0);
   EXPECT_EQ(device.log[0], "surface 0 0,0 300x200");
-  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 300x200\n");
+  EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 300x200; FakeVendor; fake/gl; swap 0\n");
 }
 
 TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
@@ -222,7 +255,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
 }
 
 TEST_F(FlowFixture, SoftwareRendererIsWarnedAbout) {
-  device.renderer = {"llvmpipe (LLVM 15)", "4.5", false};
+  device.renderer.renderer = "llvmpipe (LLVM 15)";
   EscapeAfterFrame(1);
   EXPECT_EQ(app::RunProgram(platform, "1"), 0);
   EXPECT_NE(err.str().find("Software"), std::string::npos);

@@ -171,6 +171,38 @@ TEST_F(RunFixture, EachRunStartsWithEmptySamplesAndTheNextNumber) {
   EXPECT_EQ(state.RunNumber, 2);
 }
 
+TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
+  // Frames 11..25 find no window to be shown in; the first of them takes 40 ms (the frame
+  // during which the window went away), the others 10 ms each.
+  frameMs = {10};
+  device.onPresent = [this] {
+    ++frames;
+    device.hidden = frames >= 11 && frames <= 25;
+    clock.now += frames == 11 ? 40 : 10;
+  };
+  EXPECT_EQ(Run(1000), 1);
+  EXPECT_EQ(state.HiddenFrames, 15);
+  EXPECT_EQ(state.HiddenMs, 40 + 14 * 10);
+  EXPECT_EQ(state.FrameSamples.size(), 4u) << "hidden frames are sampled like any other";
+
+  device.onPresent = [this] {
+    ++frames;
+    device.hidden = false;
+    clock.now += 10;
+  };
+  EXPECT_EQ(Run(200), 1);
+  EXPECT_EQ(state.HiddenFrames, 0);
+  EXPECT_EQ(state.HiddenMs, 0);
+}
+
+TEST(HiddenRunNote, NamesRunAndSecondsInOneGermanLine) {
+  EXPECT_EQ(bench::HiddenRunNote(2, 1530),
+            "Warnung: Das Benchmark-Fenster war in Lauf 2 1,53 s lang nicht zu sehen "
+            "(minimiert, auf einer anderen Arbeitsfl\xE4" "che oder verborgen); der Wert ist "
+            "mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.");
+  EXPECT_EQ(bench::HiddenRunNote(1, 0).find('\n'), std::string::npos);
+}
+
 TEST(DrawTestFrame, ClearsDrawsHundredQuadsAndPresents) {
   fakes::FakeDevice device;
   bench::TestScene scene{device};

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the window system the program runs on.
+
+    scripts/with-display python3 tests/e2e/test_window_system.py \\
+        --binary build/grafikkarten-benchmark [unittest options]
+
+Inside a Wayland session (a headless weston beside the X server) the program runs
+on X11 unless the user chooses a Qt platform; a forced platform that cannot show
+the surface gives no run; without a display the program ends with exit code 2 and
+one German line instead of Qt's abort.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+import e2e_util as u  # noqa: E402
+
+TITLE = "Grafikkarten-Benchmark | Tessolar"
+FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
+RUN_SECONDS = 3
+START_TIMEOUT = 30.0
+RUN_TIMEOUT = 60.0
+
+BINARY = None
+
+
+class Weston:
+    """A headless weston on a socket in a runtime folder of its own."""
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="e2e-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "bench-wayland"
+        self.log = open(os.path.join(self.runtime, "weston.log"), "wb")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+             "--no-config", "--idle-time=0"],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20.0
+        while not os.path.exists(os.path.join(self.runtime, self.socket)):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise u.E2EError("weston did not come up")
+            time.sleep(0.1)
+
+    def session_env(self):
+        """What a Wayland desktop puts into a program's environment."""
+        return {"WAYLAND_DISPLAY": self.socket, "XDG_SESSION_TYPE": "wayland",
+                "XDG_RUNTIME_DIR": self.runtime}
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=u.TOOL_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class WindowSystemTest(unittest.TestCase):
+
+    def run_on_x11(self, extra_env):
+        """A run of RUN_SECONDS that must happen on the X server; returns (figure,
+        frames per second counted from the title writes, OpenGL line fields)."""
+        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
+        self.addCleanup(app.close)
+        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        watcher = u.TitleWatcher(wid)
+        self.addCleanup(watcher.stop)
+        done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
+                                RUN_TIMEOUT)
+        self.assertIsNotNone(done, f"run did not end on the X server\n{app.describe()}")
+        # Every frame writes its title: the writes seen over the run are its frames.
+        progress = [ts for ts, t in done if " - " in t]
+        rate = (len(progress) - 1) / (progress[-1] - progress[0]) if len(progress) > 2 else 0
+        deadline = time.monotonic() + 10.0
+        while not FIGURE_RE.search(app.stdout()) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        m = FIGURE_RE.search(app.stdout())
+        self.assertIsNotNone(m, app.describe())
+        line = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
+        fields = u.renderer_fields(line[0])
+        app.kill()  # the results dialog would be taken for the next run's window
+        return float(m["fps"].replace(",", ".")), rate, fields
+
+    def test_inside_a_wayland_session_it_runs_on_x11_with_a_sane_figure(self):
+        weston = Weston()
+        self.addCleanup(weston.stop)
+        plain_figure, plain_rate, _ = self.run_on_x11({"QT_QPA_PLATFORM": None})
+        env = dict(weston.session_env(), QT_QPA_PLATFORM=None)
+        figure, rate, fields = self.run_on_x11(env)
+        print(f"\n  X11 session: figure {plain_figure}, {plain_rate:.2f} title writes/s; "
+              f"Wayland session: figure {figure}, {rate:.2f} title writes/s", file=sys.stderr)
+        self.assertEqual(fields["system"], "xcb/glx")
+        # Sane: the frames are those of a run on the X server. Counted on Wayland without
+        # anything shown, the figure came out 5 to 30 times too high; two short runs on a
+        # loaded, shared host have been seen to differ by a factor of 2.
+        self.assertTrue(plain_rate / 3.0 <= rate <= 3.0 * plain_rate,
+                        f"{rate:.2f} frames/s in the Wayland session, {plain_rate:.2f} without")
+        if figure == figure:  # a number: at least one block of 20 frames
+            self.assertTrue(0.5 * rate <= figure <= 2.0 * rate,
+                            f"figure {figure} against {rate:.2f} frames/s seen")
+
+    def test_a_forced_wayland_platform_that_cannot_show_the_surface_gives_no_run(self):
+        weston = Weston()
+        self.addCleanup(weston.stop)
+        env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
+        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=env)
+        self.addCleanup(app.close)
+        deadline = time.monotonic() + START_TIMEOUT
+        while app.running() and "kann nicht starten" not in app.stderr():
+            self.assertLess(time.monotonic(), deadline, app.describe())
+            time.sleep(0.1)
+        if app.running():
+            # The error message box waits on the compositor for a user who is not there.
+            time.sleep(1.0)
+            self.assertEqual(app.stdout(), "", "never a blind measurement")
+            app.kill()
+        else:
+            # The message box could not even be shown: still the no-graphics exit.
+            self.assertEqual(app.proc.returncode, 2, app.describe())
+        self.assertNotIn("OpenGL:", app.stdout())
+        self.assertIn("Zeichenfläche", app.stderr())
+
+    def test_no_reachable_display_ends_with_2_and_one_german_line(self):
+        nowhere = {"WAYLAND_DISPLAY": "bench-nowhere"}
+        rows = [
+            ("DISPLAY unset", [], {"DISPLAY": None, "QT_QPA_PLATFORM": None},
+             "DISPLAY ist nicht gesetzt"),
+            ("DISPLAY of no server", [], {"DISPLAY": ":4711", "QT_QPA_PLATFORM": None},
+             "DISPLAY=:4711 antwortet nicht"),
+            ("Qt's -display option", ["-display", ":4712"], {"QT_QPA_PLATFORM": None},
+             "DISPLAY=:4712 antwortet nicht"),
+            ("xcb chosen, DISPLAY unset", [], {"DISPLAY": None, "QT_QPA_PLATFORM": "xcb"},
+             "DISPLAY ist nicht gesetzt"),
+            ("wayland chosen, no compositor", [], dict(nowhere, QT_QPA_PLATFORM="wayland"),
+             "WAYLAND_DISPLAY=bench-nowhere antwortet nicht"),
+            ("wayland by Qt's -platform option", ["-platform", "wayland"],
+             dict(nowhere, QT_QPA_PLATFORM=None), "WAYLAND_DISPLAY=bench-nowhere"),
+            ("a list of platforms, none there", [],
+             dict(nowhere, DISPLAY=":4711", QT_QPA_PLATFORM="wayland;xcb"),
+             "WAYLAND_DISPLAY=bench-nowhere antwortet nicht; DISPLAY=:4711 antwortet nicht"),
+        ]
+        for name, qt_args, env, said in rows:
+            with self.subTest(name):
+                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
+                self.addCleanup(app.close)
+                self.assertEqual(app.wait_exit(10.0), 2, app.describe())
+                err = app.stderr()
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn("Keine Anzeige erreichbar", err)
+                self.assertIn(said, err)
+                self.assertEqual(app.stdout(), "")
+
+
+def configure(binary, _artifacts):
+    global BINARY
+    BINARY = binary
+
+
+if __name__ == "__main__":
+    u.run_tests(configure)
