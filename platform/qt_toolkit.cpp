@@ -97,7 +97,7 @@ void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, int owner,
       m_windows.contains(owner) ? &m_windows.at(owner) : nullptr;
   if (ownerRecord != nullptr) {
     // A dialog keeps its size, even where it sticks out of a small screen.
-    const QRect outer = ownerRecord->widget->frameGeometry();
+    const QRect outer = OuterRect(*ownerRecord);
     left = std::max(0, outer.left() + (outer.width() - outerWidth) / 2);
     top = std::max(0, outer.top() + (outer.height() - outerHeight) / 2);
   } else {
@@ -110,6 +110,18 @@ void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, int owner,
   const int clientHeight = std::max(1, outerHeight - frame.top - frame.bottom);
   widget->setFixedSize(clientWidth, clientHeight);
   widget->setGeometry(left + frame.left, top + frame.top, clientWidth, clientHeight);
+}
+
+QRect QtToolkit::OuterRect(const WindowRecord& record) const {
+  // Qt's own frameGeometry() can lag behind a window manager that frames the window late
+  // (fluxbox); the extents the window carries are current.
+  const std::optional<FrameExtents> frame =
+      record.titled ? ReadFrameExtents(record.widget->winId()) : FrameExtents{};
+  if (!frame) return record.widget->frameGeometry();
+  const qreal ratio = record.widget->devicePixelRatioF();
+  const auto units = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
+  return record.widget->geometry().adjusted(-units(frame->left), -units(frame->top),
+                                            units(frame->right), units(frame->bottom));
 }
 
 void QtToolkit::FrameExtentsChanged(int window) {

@@ -79,6 +79,7 @@ class QtToolkit final : public Toolkit {
 
   int AddControl(QWidget* widget, int x, int y, int width, int height);
   void PlaceWindow(QWidget* widget, int width, int height, int owner, FrameExtents frame);
+  QRect OuterRect(const WindowRecord& record) const;  // in the window's units
 
   std::map<int, WindowRecord> m_windows;
   std::map<int, QPointer<QWidget>> m_controls;

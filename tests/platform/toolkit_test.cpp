@@ -148,6 +148,18 @@ TEST_F(ToolkitFixture, WindowLargerThanTheScreenIsReducedToIt) {
   EXPECT_LT(toolkit->ClientSize(window).height, screen.height());
 }
 
+TEST_F(ToolkitFixture, OwnedDialogLargerThanTheScreenKeepsItsSize) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int owner = Open(0, 300, 200);
+  const QRect ownerOuter = toolkit->WindowWidget(owner)->frameGeometry();
+  const int dialog = Open(platform::kToolkitChooses, screen.width() + 100, 150, owner);
+  EXPECT_EQ(toolkit->ClientSize(dialog).width, screen.width() + 100);
+  EXPECT_EQ(toolkit->ClientSize(dialog).height, 150);
+  const QRect outer = toolkit->WindowWidget(dialog)->frameGeometry();
+  EXPECT_EQ(outer.left(), 0) << "left at least 0";
+  EXPECT_EQ(outer.top(), ownerOuter.top() + (ownerOuter.height() - outer.height()) / 2);
+}
+
 TEST_F(ToolkitFixture, ControlsReportActivationAndState) {
   const int window = Open(0, 300, 200);
   const int box = toolkit->AddCheckBox(10, 10, 200, 20, "Haken");
