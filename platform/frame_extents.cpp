@@ -117,13 +117,7 @@ bool IsFrameExtentsChange(const QByteArray& eventType, const void* message) {
              FrameExtentsAtom(connection);
 }
 
-FrameExtentsGuide::~FrameExtentsGuide() {
-  xcb_connection_t* connection = Connection();
-  if (m_probe != 0 && connection != nullptr) {
-    xcb_destroy_window(connection, m_probe);
-    xcb_flush(connection);
-  }
-}
+FrameExtentsGuide::~FrameExtentsGuide() { DropProbe(); }
 
 void FrameExtentsGuide::Prepare() {
   if (m_prepared) return;
@@ -137,31 +131,36 @@ void FrameExtentsGuide::Prepare() {
   m_probeSent = std::chrono::steady_clock::now();
 }
 
-bool FrameExtentsGuide::ProbeAnswered() {
+void FrameExtentsGuide::DropProbe() {
   xcb_connection_t* connection = Connection();
-  if (m_probe == 0 || connection == nullptr) return false;
-  const std::optional<FrameExtents> extents = Read(connection, m_probe);
-  if (!extents) return false;
-  // A plain window gets the frame of a top-level until a real one is seen.
-  if (!m_known[0]) m_known[0] = *extents;
+  if (m_probe == 0 || connection == nullptr) return;
   xcb_destroy_window(connection, m_probe);
   xcb_flush(connection);
   m_probe = 0;
+}
+
+bool FrameExtentsGuide::ProbeAnswered() {
+  xcb_connection_t* connection = Connection();
+  if (m_probe == 0 || connection == nullptr) return false;
+  m_probeExtents = Read(connection, m_probe);
+  if (!m_probeExtents) return false;
+  DropProbe();
   return true;
 }
 
-FrameExtents FrameExtentsGuide::Known(bool owned) const {
-  if (m_known[owned ? 1 : 0]) return *m_known[owned ? 1 : 0];
-  if (m_known[owned ? 0 : 1]) return *m_known[owned ? 0 : 1];
-  return {};
+FrameExtents FrameExtentsGuide::Guess(bool owned) const {
+  if (m_mapped[owned ? 1 : 0]) return *m_mapped[owned ? 1 : 0];
+  if (m_mapped[owned ? 0 : 1]) return *m_mapped[owned ? 0 : 1];
+  return m_probeExtents.value_or(FrameExtents{});
 }
 
 FrameExtents FrameExtentsGuide::Predict(WId window, bool owned) {
   Prepare();
+  if (m_mapped[owned ? 1 : 0]) return *m_mapped[owned ? 1 : 0];
   xcb_connection_t* connection = Connection();
   if (connection == nullptr || !m_requestSupported ||
       m_answers == Answers::OnlyAfterMapping) {
-    return Known(owned);
+    return Guess(owned);
   }
   const auto xwindow = static_cast<xcb_window_t>(window);
   SendRequest(connection, xwindow);
@@ -178,19 +177,17 @@ FrameExtents FrameExtentsGuide::Predict(WId window, bool owned) {
       } else if (now - m_probeSent >= kAnswerWait) {
         // Asked long enough ago and still no word: answers come only after mapping.
         m_answers = Answers::OnlyAfterMapping;
-        xcb_destroy_window(connection, m_probe);
-        xcb_flush(connection);
-        m_probe = 0;
-        return Known(owned);
+        DropProbe();
+        return Guess(owned);
       }
     }
-    if (now - asked >= kAnswerWait) return Known(owned);  // slow today; corrected once mapped
+    if (now - asked >= kAnswerWait) return Guess(owned);  // slow today; corrected once mapped
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
 void FrameExtentsGuide::Learn(bool owned, const FrameExtents& extents) {
-  m_known[owned ? 1 : 0] = extents;
+  m_mapped[owned ? 1 : 0] = extents;
 }
 
 }  // namespace platform

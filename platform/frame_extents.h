@@ -47,9 +47,10 @@ class FrameExtentsGuide {
   void Prepare();
 
   // The extents to place `window` by: a titled, fixed-size native window that is not
-  // mapped yet, `owned` when it is a dialog of another window. Waits for the window
-  // manager's answer only while answers can be expected (at most kAnswerWait, milliseconds
-  // on a window manager that answers).
+  // mapped yet, `owned` when it is a dialog of another window. Those of a mapped window of
+  // the same kind when there is one; otherwise the window manager's answer where answers
+  // can be expected (at most kAnswerWait; milliseconds on a window manager that answers);
+  // otherwise the best guess, which the caller corrects once the window is mapped.
   FrameExtents Predict(WId window, bool owned);
 
   // A mapped window of that kind carries these extents.
@@ -60,15 +61,17 @@ class FrameExtentsGuide {
  private:
   enum class Answers { Unknown, BeforeMapping, OnlyAfterMapping };
 
-  FrameExtents Known(bool owned) const;
+  FrameExtents Guess(bool owned) const;
   bool ProbeAnswered();
+  void DropProbe();
 
   bool m_prepared = false;
   bool m_requestSupported = false;
   Answers m_answers = Answers::Unknown;
   std::uint32_t m_probe = 0;  // X window id; 0 when none
   std::chrono::steady_clock::time_point m_probeSent;
-  std::optional<FrameExtents> m_known[2];  // by kind: [0] top-level, [1] owned dialog
+  std::optional<FrameExtents> m_probeExtents;
+  std::optional<FrameExtents> m_mapped[2];  // by kind: [0] top-level, [1] owned dialog
 };
 
 }  // namespace platform
