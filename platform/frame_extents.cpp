@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -99,6 +100,43 @@ std::optional<FrameExtents> Read(xcb_connection_t* connection, xcb_window_t wind
   return extents;
 }
 
+// The frame of a titled window of another program (a top edge above 0), from the window
+// manager's client list; nullopt when there is none. That window may be resizable, and
+// window managers give resizable windows a thicker bottom edge (a grip): the program's
+// fixed-size windows are guessed to have a bottom edge as wide as the left one.
+std::optional<FrameExtents> ForeignFrame(xcb_connection_t* connection) {
+  const xcb_atom_t list = Atom(connection, "_NET_CLIENT_LIST");
+  if (list == XCB_ATOM_NONE) return std::nullopt;
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, Root(connection), list, XCB_ATOM_WINDOW, 0, 64);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  if (reply == nullptr) return std::nullopt;
+  std::vector<xcb_get_property_cookie_t> asked;
+  if (reply->format == 32) {
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    for (int i = 0; i < count; ++i) {
+      asked.push_back(xcb_get_property(connection, 0, windows[i], FrameExtentsAtom(connection),
+                                       XCB_ATOM_CARDINAL, 0, 4));
+    }
+  }
+  std::free(reply);
+  std::optional<FrameExtents> found;
+  for (const xcb_get_property_cookie_t& each : asked) {  // every reply is collected
+    xcb_get_property_reply_t* extents = xcb_get_property_reply(connection, each, nullptr);
+    if (extents == nullptr) continue;
+    if (!found && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+      const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(extents));
+      if (values[2] > 0) {
+        found = FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                             static_cast<int>(values[2]), static_cast<int>(values[0])};
+      }
+    }
+    std::free(extents);
+  }
+  return found;
+}
+
 }  // namespace
 
 std::optional<FrameExtents> ReadFrameExtents(WId window) {
@@ -151,7 +189,13 @@ bool FrameExtentsGuide::ProbeAnswered() {
 FrameExtents FrameExtentsGuide::Guess(bool owned) const {
   if (m_mapped[owned ? 1 : 0]) return *m_mapped[owned ? 1 : 0];
   if (m_mapped[owned ? 0 : 1]) return *m_mapped[owned ? 0 : 1];
-  return m_probeExtents.value_or(FrameExtents{});
+  if (m_probeExtents) return *m_probeExtents;
+  // The first titled window: other programs' windows show what frames this window manager
+  // draws (on a desktop there is nearly always one).
+  xcb_connection_t* connection = Connection();
+  const std::optional<FrameExtents> foreign =
+      connection != nullptr ? ForeignFrame(connection) : std::nullopt;
+  return foreign.value_or(FrameExtents{});
 }
 
 FrameExtents FrameExtentsGuide::Predict(WId window, bool owned) {

@@ -34,7 +34,8 @@ bool IsFrameExtentsChange(const QByteArray& eventType, const void* message);
 // support the request; fluxbox lists it but answers only once the window is mapped. So the
 // guide asks only where the request is supported, learns once from a never-mapped probe
 // window whether answers come before mapping at all, and otherwise predicts from the frames
-// of windows already mapped. Nothing waits where no answer will come.
+// of windows already mapped: the program's own, else another program's. Nothing waits where
+// no answer will come.
 class FrameExtentsGuide {
  public:
   FrameExtentsGuide() = default;
