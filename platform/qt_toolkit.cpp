@@ -38,6 +38,11 @@ class ProgramWindow final : public QWidget {
     m_toolkit.Queue({EventKind::CloseRequest, m_number, 0});
   }
 
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+    if (IsFrameExtentsChange(eventType, message)) m_toolkit.FrameExtentsChanged(m_number);
+    return QWidget::nativeEvent(eventType, message, result);
+  }
+
  private:
   QtToolkit& m_toolkit;
   int m_number;
@@ -105,16 +110,10 @@ void QtToolkit::SetDefaultFont(int font) {
   if (it != m_fonts.end()) m_defaultFont = it->second;
 }
 
-void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, WindowStyle style,
-                            int owner) {
-  // Fixed size first: the window manager sizes its frame by it (openbox gives a resizable
-  // window a thicker bottom edge). The native window must exist before it is asked.
-  widget->setFixedSize(width, height);
-  widget->winId();
-  FrameExtents frame =
-      style == WindowStyle::Popup ? FrameExtents{} : RequestFrameExtents(widget->winId());
-  // The window manager answers in device pixels, the layout works in the window's own units:
-  // they differ when the desktop is scaled (within a pixel at fractional factors).
+void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, int owner,
+                            FrameExtents frame) {
+  // The window manager counts in device pixels, the layout in the window's own units: they
+  // differ when the desktop is scaled (within a pixel at fractional factors).
   const qreal ratio = widget->devicePixelRatioF();
   const auto units = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
   frame = {units(frame.left), units(frame.right), units(frame.top), units(frame.bottom)};
@@ -122,17 +121,18 @@ void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, WindowStyle 
   const QRect available = screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
   int outerWidth = width + frame.left + frame.right;
   int outerHeight = height + frame.top + frame.bottom;
-  outerWidth = std::min(outerWidth, available.width());
-  outerHeight = std::min(outerHeight, available.height());
   int left = 0;
   int top = 0;
   const WindowRecord* ownerRecord =
       m_windows.contains(owner) ? &m_windows.at(owner) : nullptr;
   if (ownerRecord != nullptr) {
-    const QRect outer = ownerRecord->widget->frameGeometry();
+    // A dialog keeps its size, even where it sticks out of a small screen.
+    const QRect outer = OuterRect(*ownerRecord);
     left = std::max(0, outer.left() + (outer.width() - outerWidth) / 2);
     top = std::max(0, outer.top() + (outer.height() - outerHeight) / 2);
   } else {
+    outerWidth = std::min(outerWidth, available.width());
+    outerHeight = std::min(outerHeight, available.height());
     left = available.left() + (available.width() - outerWidth) / 2;
     top = available.top() + (available.height() - outerHeight) / 2;
   }
@@ -140,6 +140,36 @@ void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, WindowStyle 
   const int clientHeight = std::max(1, outerHeight - frame.top - frame.bottom);
   widget->setFixedSize(clientWidth, clientHeight);
   widget->setGeometry(left + frame.left, top + frame.top, clientWidth, clientHeight);
+}
+
+QRect QtToolkit::OuterRect(const WindowRecord& record) const {
+  // Qt's own frameGeometry() can lag behind a window manager that frames the window late
+  // (fluxbox); the extents the window carries are current.
+  const std::optional<FrameExtents> frame =
+      record.titled ? ReadFrameExtents(record.widget->winId()) : FrameExtents{};
+  if (!frame) return record.widget->frameGeometry();
+  const qreal ratio = record.widget->devicePixelRatioF();
+  const auto units = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
+  return record.widget->geometry().adjusted(-units(frame->left), -units(frame->top),
+                                            units(frame->right), units(frame->bottom));
+}
+
+void QtToolkit::FrameExtentsChanged(int window) {
+  const auto it = m_windows.find(window);
+  if (it == m_windows.end() || !it->second.titled) return;
+  WindowRecord& record = it->second;
+  const std::optional<FrameExtents> frame = ReadFrameExtents(record.widget->winId());
+  if (!frame || !record.widget->isVisible()) return;  // an answer before mapping
+  m_frames.Learn(record.owner != kNoOwner, *frame);
+  if (*frame == record.placedBy || record.corrections >= 2 ||
+      std::chrono::steady_clock::now() > record.placingUntil) {
+    return;  // placed right, or long enough ago that the user may have moved it
+  }
+  // Placed by a guess (a window manager that tells only once the window is mapped): move it
+  // once more, at once, so that the outer rectangle is centred after all.
+  record.placedBy = *frame;
+  ++record.corrections;
+  PlaceWindow(record.widget, record.width, record.height, record.owner, *frame);
 }
 
 int QtToolkit::OpenWindow(int window, int width, int height, std::string_view title,
@@ -161,8 +191,24 @@ int QtToolkit::OpenWindow(int window, int width, int height, std::string_view ti
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setWindowTitle(FromCp1252(title));
   widget->setAutoFillBackground(true);
-  PlaceWindow(widget, width, height, style, ownerWidget != nullptr ? owner : kNoOwner);
-  m_windows[window] = {widget, ownerWidget != nullptr ? owner : kNoOwner};
+  if (ownerWidget == nullptr) owner = kNoOwner;
+  // Fixed size first: the window manager sizes its frame by it (openbox gives a resizable
+  // window a thicker bottom edge). The native window must exist before it is asked.
+  m_frames.Prepare();
+  widget->setFixedSize(width, height);
+  const bool titled = style != WindowStyle::Popup;
+  const FrameExtents frame =
+      titled ? m_frames.Predict(widget->winId(), owner != kNoOwner) : FrameExtents{};
+  PlaceWindow(widget, width, height, owner, frame);
+  WindowRecord record;
+  record.widget = widget;
+  record.owner = owner;
+  record.width = width;
+  record.height = height;
+  record.titled = titled;
+  record.placedBy = frame;
+  record.placingUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  m_windows[window] = record;
   m_currentWindow = window;
   widget->show();
   widget->raise();

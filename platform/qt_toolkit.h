@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/frame_extents.h"
 #include "platform/toolkit.h"
 
 namespace platform {
@@ -57,20 +59,34 @@ class QtToolkit final : public Toolkit {
 
   void Queue(const Event& event);
 
+  // The window manager has set or changed the window's frame extents.
+  void FrameExtentsChanged(int window);
+
  private:
   struct WindowRecord {
     ProgramWindow* widget = nullptr;  // owned; deleted by CloseWindow or with its owner
     int owner = kNoOwner;
+    // Placement: the client size asked for, and the frame extents (device pixels) the
+    // window was placed by. Until `placingUntil`, the window is placed again (at most
+    // twice) when the window manager reports other extents.
+    int width = 0;
+    int height = 0;
+    bool titled = false;
+    FrameExtents placedBy;
+    std::chrono::steady_clock::time_point placingUntil;
+    int corrections = 0;
   };
 
   int AddControl(QWidget* widget, int x, int y, int width, int height);
-  void PlaceWindow(QWidget* widget, int width, int height, WindowStyle style, int owner);
+  void PlaceWindow(QWidget* widget, int width, int height, int owner, FrameExtents frame);
+  QRect OuterRect(const WindowRecord& record) const;  // in the window's units
 
   std::map<int, WindowRecord> m_windows;
   std::map<int, QPointer<QWidget>> m_controls;
   std::map<int, QImage> m_images;
   std::map<int, QFont> m_fonts;
   std::deque<Event> m_events;
+  FrameExtentsGuide m_frames;
   QFont m_defaultFont;
   int m_currentWindow = kNoOwner;  // the window controls go into
   int m_nextWindow = 1000;

@@ -2,12 +2,15 @@
 windows through the X tools (xdotool, xprop, xwininfo, import), send keys.
 
 Everything here expects DISPLAY to point at a throw-away X server with a
-window manager, as set up by scripts/with-display. Every wait is bounded.
+window manager, as set up by scripts/with-display (openbox), or a test opens
+displays of its own with the window manager it chooses (Display). Every wait
+is bounded.
 """
 
 import argparse
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -42,6 +45,62 @@ def run_tool(*args, check=True):
 def require_display():
     if not os.environ.get("DISPLAY"):
         raise SystemExit("DISPLAY is not set: run the tests under scripts/with-display")
+
+
+WITH_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "with-display")
+
+
+class Display:
+    """A private virtual display with the window manager `wm` (a name that
+    scripts/with-display --wm takes: openbox, fluxbox, xfwm4, kwin_x11, ...).
+    Inside `with`, DISPLAY and XAUTHORITY point there, so App and the X tools
+    use it; on leaving, the display and its window manager are removed."""
+
+    START_TIMEOUT = 60.0
+
+    def __init__(self, wm="openbox", screen="1280x1024"):
+        self.wm = wm
+        self.screen = screen
+        self._proc = None
+        self._saved = {}
+
+    def __enter__(self):
+        # with-display runs a shell that reports the display, then waits until its
+        # standard input is closed.
+        self._proc = subprocess.Popen(
+            [WITH_DISPLAY, "--screen", self.screen, "--wm", self.wm, "sh", "-c",
+             'echo "$DISPLAY $XAUTHORITY"; exec cat >/dev/null'],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        ready, _, _ = select.select([self._proc.stdout], [], [], self.START_TIMEOUT)
+        line = self._proc.stdout.readline().decode().split() if ready else []
+        if len(line) != 2:
+            self._stop()
+            err = self._proc.stderr.read().decode(errors="replace")
+            raise E2EError(f"no display with {self.wm} within {self.START_TIMEOUT} s:\n{err}")
+        for name, value in zip(("DISPLAY", "XAUTHORITY"), line):
+            self._saved[name] = os.environ.get(name)
+            os.environ[name] = value
+        return self
+
+    def _stop(self):
+        try:
+            self._proc.stdin.close()
+            self._proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+            self._proc.wait()
+        self._proc.stdout.close()
+        self._proc.stderr.close()
+
+    def __exit__(self, *exc):
+        for name, value in self._saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self._stop()
+        return False
 
 
 # --------------------------------------------------------------------------
@@ -232,7 +291,8 @@ def find_windows(title, prefix=False, pid=None):
     pattern = "^" + _ere_escape(title) + ("" if prefix else "$")
     out = run_tool("xdotool", "search", "--onlyvisible", "--name", pattern, check=False)
     found = []
-    for wid in (int(w) for w in out.split()):
+    # A window can be listed twice while the window manager reparents it.
+    for wid in dict.fromkeys(int(w) for w in out.split()):
         t = window_title(wid)
         if t is None or not (t.startswith(title) if prefix else t == title):
             continue  # xdotool matches case-insensitively
@@ -337,13 +397,16 @@ def screen_size():
     return int(w.group(1)), int(h.group(1))
 
 
-def wait_until_placed(wid, timeout=10.0, settle=0.5):
+def wait_until_placed(wid, timeout=10.0, settle=0.5, frameless=False):
     """Waits until the window manager has framed the window and its geometry
-    has stopped changing for `settle` seconds; returns (geometry, extents)."""
+    has stopped changing for `settle` seconds; returns (geometry, extents).
+    A `frameless` window may carry no extents at all (KWin sets none): zero then."""
     deadline = time.monotonic() + timeout
     last, since = None, time.monotonic()
     while True:
         state = (window_geometry(wid), frame_extents(wid))
+        if frameless and state[1] is None:
+            state = (state[0], Extents(0, 0, 0, 0))
         now = time.monotonic()
         if state != last:
             last, since = state, now
@@ -378,6 +441,51 @@ def wait_active(wid, timeout=5.0):
             raise E2EError(f"window {wid} not active within {timeout} s "
                            f"(active: {active_window()})")
         time.sleep(0.05)
+
+
+class ClientListWatcher:
+    """Records when each window joins the window manager's client list
+    (_NET_CLIENT_LIST on the root window): the moment it manages the window
+    and maps it. Uses `xprop -spy`, which prints every change at once."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._first_seen = {}  # window id -> monotonic time
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        self._proc = subprocess.Popen(["xprop", "-spy", "-root", "_NET_CLIENT_LIST"],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                      stdin=subprocess.DEVNULL, env=env)
+        self._ready = threading.Event()
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+        if not self._ready.wait(TOOL_TIMEOUT):
+            self.stop()
+            raise E2EError("xprop -spy on the root window printed nothing")
+
+    def _read(self):
+        for raw in self._proc.stdout:
+            now = time.monotonic()
+            self._ready.set()
+            with self._lock:
+                for wid in re.findall(r"0x[0-9a-fA-F]+", raw.decode(errors="replace")):
+                    self._first_seen.setdefault(int(wid, 16), now)
+        self._ready.set()
+
+    def joined(self, wid):
+        """When the window joined the client list; None when it has not (yet)."""
+        with self._lock:
+            return self._first_seen.get(wid)
+
+    def stop(self):
+        if self._proc.poll() is None:
+            self._proc.terminate()
+        try:
+            self._proc.wait(timeout=TOOL_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+        self._thread.join(timeout=TOOL_TIMEOUT)
+        if not self._thread.is_alive():
+            self._proc.stdout.close()
 
 
 def clipboard_text():
@@ -519,10 +627,10 @@ def artifacts_dir():
 # --------------------------------------------------------------------------
 # Entry of a test file
 
-def run_tests(configure):
-    """Takes --binary PATH (or $E2E_BINARY) from the command line, checks the display,
-    calls configure(binary, artifacts dir) and runs the file's tests; the remaining
-    arguments go to unittest."""
+def run_tests(configure, own_displays=False):
+    """Takes --binary PATH (or $E2E_BINARY) from the command line, checks the display
+    (unless the tests open displays of their own), calls configure(binary, artifacts dir)
+    and runs the file's tests; the remaining arguments go to unittest."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", default=os.environ.get("E2E_BINARY"))
     args, rest = parser.parse_known_args()
@@ -531,6 +639,7 @@ def run_tests(configure):
     binary = os.path.abspath(args.binary)
     if not os.access(binary, os.X_OK):
         sys.exit(f"not an executable program: {binary}")
-    require_display()
+    if not own_displays:
+        require_display()
     configure(binary, artifacts_dir())
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

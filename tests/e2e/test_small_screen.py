@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark window on a screen smaller than the window: reduced to the screen,
-and the surface takes the client size the window got.
+and the surface takes the client size the window got. The dialogs keep their size
+on a screen narrower than they are (that test opens a 360 x 300 display of its own).
 
     scripts/with-display --screen 480x400 python3 tests/e2e/test_small_screen.py \\
         --binary build/grafikkarten-benchmark
@@ -8,6 +9,7 @@ and the surface takes the client size the window got.
 
 import re
 import sys
+import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -38,6 +40,45 @@ class SmallScreenTest(unittest.TestCase):
         self.assertEqual(len(line), 1, app.describe())
         self.assertEqual(u.renderer_fields(line[0])["size"],
                          "%dx%d" % (client.width, client.height), line[0])
+
+
+class TinyScreenTest(unittest.TestCase):
+
+    def test_windows_centred_on_the_screen_shrink_dialogs_keep_their_size(self):
+        with u.Display(screen="360x300"):
+            app = u.App(BINARY, ["1"], settings=None)
+            self.addCleanup(app.close)
+            splash = u.wait_for_window(TITLE, timeout=30.0, app=app)
+            s_client, _ = u.wait_until_placed(splash, frameless=True)
+            self.assertEqual((s_client.x, s_client.y, s_client.width, s_client.height),
+                             (0, (300 - 225) // 2, 360, 225))
+
+            hint = u.wait_for_framed_window(TITLE, timeout=30.0, app=app)
+            h_client, h_frame = u.wait_until_placed(hint)
+            outer_h = 150 + h_frame.top + h_frame.bottom
+            self.assertEqual((h_client.width, h_client.height), (400, 150))
+            self.assertEqual((h_client.x - h_frame.left, h_client.y - h_frame.top),
+                             (0, s_client.y + (225 - outer_h) // 2))
+            u.wait_active(hint)
+            u.press("Return")
+
+            bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+            b_client, b_frame = u.wait_until_placed(bench)
+            self.assertEqual((b_client.width + b_frame.left + b_frame.right,
+                              b_client.height + b_frame.top + b_frame.bottom), (360, 300))
+            deadline = time.monotonic() + 30.0
+            while not [w for w in u.find_windows(TITLE) if w != bench]:
+                self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
+                time.sleep(0.05)
+            dialog = [w for w in u.find_windows(TITLE) if w != bench][0]
+            r_client, r_frame = u.wait_until_placed(dialog)
+            outer_r = 170 + r_frame.top + r_frame.bottom
+            self.assertEqual((r_client.width, r_client.height), (400, 170))
+            self.assertEqual((r_client.x - r_frame.left, r_client.y - r_frame.top),
+                             (0, (300 - outer_r) // 2))
+            u.wait_active(dialog)
+            u.press("Return")
+            self.assertEqual(app.wait_exit(10.0), 0, app.describe())
 
 
 def configure(binary, _artifacts):

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/frame_extents.h"
 #include "platform/qt_toolkit.h"
 
 namespace {
@@ -200,6 +201,40 @@ TEST_F(ToolkitFixture, WindowLargerThanTheScreenIsReducedToIt) {
   EXPECT_EQ(outer, screen);
   EXPECT_LT(toolkit->ClientSize(window).width, screen.width());
   EXPECT_LT(toolkit->ClientSize(window).height, screen.height());
+}
+
+TEST_F(ToolkitFixture, OwnedDialogLargerThanTheScreenKeepsItsSize) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int owner = Open(0, 300, 200);
+  const QRect ownerOuter = toolkit->WindowWidget(owner)->frameGeometry();
+  const int dialog = Open(platform::kToolkitChooses, screen.width() + 100, 150, owner);
+  EXPECT_EQ(toolkit->ClientSize(dialog).width, screen.width() + 100);
+  EXPECT_EQ(toolkit->ClientSize(dialog).height, 150);
+  const QRect outer = toolkit->WindowWidget(dialog)->frameGeometry();
+  EXPECT_EQ(outer.left(), 0) << "left at least 0";
+  EXPECT_EQ(outer.top(), ownerOuter.top() + (ownerOuter.height() - outer.height()) / 2);
+}
+
+// Also run under window managers that tell a window's frame only once it is mapped (fluxbox,
+// KWin): there the frame of another program's window is the best guess for the first one.
+TEST_F(ToolkitFixture, FirstTitledWindowIsNotMovedAfterItIsShown) {
+  QWidget other;
+  other.setWindowTitle("Another program");
+  other.resize(200, 100);
+  other.show();
+  Settle(300);
+  const int window = toolkit->OpenWindow(0, 300, 200, "Test", WindowStyle::Titled, kNoOwner);
+  const QRect placed = toolkit->WindowWidget(window)->geometry();
+  Settle(300);
+  EXPECT_EQ(toolkit->WindowWidget(window)->geometry(), placed) << "moved once it was shown";
+  // By the extents the window manager set (Qt's frameGeometry() may lag behind them).
+  const std::optional<platform::FrameExtents> frame =
+      platform::ReadFrameExtents(toolkit->WindowWidget(window)->winId());
+  ASSERT_TRUE(frame.has_value());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect outer = placed.adjusted(-frame->left, -frame->top, frame->right, frame->bottom);
+  EXPECT_EQ(outer.left(), (screen.width() - outer.width()) / 2);
+  EXPECT_EQ(outer.top(), (screen.height() - outer.height()) / 2);
 }
 
 TEST_F(ToolkitFixture, ControlsReportActivationAndState) {
