@@ -443,16 +443,16 @@ def wait_active(wid, timeout=5.0):
         time.sleep(0.05)
 
 
-class ClientListWatcher:
-    """Records when each window joins the window manager's client list
-    (_NET_CLIENT_LIST on the root window): the moment it manages the window
-    and maps it. Uses `xprop -spy`, which prints every change at once."""
+class _XpropSpy:
+    """Runs `xprop -spy` on a thread: it prints the property once it listens and
+    again on every change, so no change is lost between polls. Subclasses take
+    each printed line in `_line(text, now)` under `self._lock`."""
 
-    def __init__(self):
+    def __init__(self, args, what):
         self._lock = threading.Lock()
-        self._first_seen = {}  # window id -> monotonic time
+        self._changed = threading.Condition(self._lock)
         env = dict(os.environ, LC_ALL="C.UTF-8")
-        self._proc = subprocess.Popen(["xprop", "-spy", "-root", "_NET_CLIENT_LIST"],
+        self._proc = subprocess.Popen(["xprop", "-spy", *args],
                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                       stdin=subprocess.DEVNULL, env=env)
         self._ready = threading.Event()
@@ -460,21 +460,18 @@ class ClientListWatcher:
         self._thread.start()
         if not self._ready.wait(TOOL_TIMEOUT):
             self.stop()
-            raise E2EError("xprop -spy on the root window printed nothing")
+            raise E2EError(f"xprop -spy on {what} printed nothing")
 
     def _read(self):
         for raw in self._proc.stdout:
             now = time.monotonic()
             self._ready.set()
-            with self._lock:
-                for wid in re.findall(r"0x[0-9a-fA-F]+", raw.decode(errors="replace")):
-                    self._first_seen.setdefault(int(wid, 16), now)
+            with self._changed:
+                self._line(raw.decode("utf-8", errors="replace").rstrip("\n"), now)
+                self._changed.notify_all()
         self._ready.set()
-
-    def joined(self, wid):
-        """When the window joined the client list; None when it has not (yet)."""
-        with self._lock:
-            return self._first_seen.get(wid)
+        with self._changed:
+            self._changed.notify_all()
 
     def stop(self):
         if self._proc.poll() is None:
@@ -488,47 +485,42 @@ class ClientListWatcher:
             self._proc.stdout.close()
 
 
+class ClientListWatcher(_XpropSpy):
+    """Records when each window joins the window manager's client list
+    (_NET_CLIENT_LIST on the root window): the moment it manages the window
+    and maps it."""
+
+    def __init__(self):
+        self._first_seen = {}  # window id -> monotonic time
+        super().__init__(["-root", "_NET_CLIENT_LIST"], "the root window")
+
+    def _line(self, text, now):
+        for wid in re.findall(r"0x[0-9a-fA-F]+", text):
+            self._first_seen.setdefault(int(wid, 16), now)
+
+    def joined(self, wid):
+        """When the window joined the client list; None when it has not (yet)."""
+        with self._lock:
+            return self._first_seen.get(wid)
+
+
 def clipboard_text():
     """The CLIPBOARD selection as text (asked of its owner, the program)."""
     return run_tool("xclip", "-o", "-selection", "clipboard")
 
 
-class TitleWatcher:
-    """Records every title change of a window, with the time it was seen.
-
-    Uses `xprop -spy`, which prints the property on each change, so no
-    change is lost between polls however briefly a title stands."""
+class TitleWatcher(_XpropSpy):
+    """Records every title change of a window, with the time it was seen."""
 
     def __init__(self, wid):
         self.wid = wid
-        self._lock = threading.Lock()
-        self._changed = threading.Condition(self._lock)
         self._titles = []  # (monotonic time, title)
-        env = dict(os.environ, LC_ALL="C.UTF-8")
-        self._proc = subprocess.Popen(["xprop", "-spy", "-id", str(wid), "_NET_WM_NAME"],
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                      stdin=subprocess.DEVNULL, env=env)
-        self._ready = threading.Event()
-        self._thread = threading.Thread(target=self._read, daemon=True)
-        self._thread.start()
-        # xprop prints the current value once it listens; changes from then
-        # on are all seen.
-        if not self._ready.wait(TOOL_TIMEOUT):
-            self.stop()
-            raise E2EError(f"xprop -spy on window {wid} printed nothing")
+        super().__init__(["-id", str(wid), "_NET_WM_NAME"], f"window {wid}")
 
-    def _read(self):
-        for raw in self._proc.stdout:
-            self._ready.set()
-            title = parse_title_line(raw.decode("utf-8", errors="replace").rstrip("\n"))
-            if title is None:
-                continue
-            with self._changed:
-                self._titles.append((time.monotonic(), title))
-                self._changed.notify_all()
-        self._ready.set()
-        with self._changed:
-            self._changed.notify_all()
+    def _line(self, text, now):
+        title = parse_title_line(text)
+        if title is not None:
+            self._titles.append((now, title))
 
     def titles(self):
         with self._lock:
@@ -545,17 +537,6 @@ class TitleWatcher:
                 if left <= 0 or (self._proc.poll() is not None and not self._thread.is_alive()):
                     return None
                 self._changed.wait(min(left, 0.5))
-
-    def stop(self):
-        if self._proc.poll() is None:
-            self._proc.terminate()
-        try:
-            self._proc.wait(timeout=TOOL_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self._proc.kill()
-        self._thread.join(timeout=TOOL_TIMEOUT)
-        if not self._thread.is_alive():
-            self._proc.stdout.close()
 
 
 # --------------------------------------------------------------------------
