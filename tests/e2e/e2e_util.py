@@ -428,6 +428,13 @@ def press(*keys):
     run_tool("xdotool", "key", "--clearmodifiers", *keys)
 
 
+def outer(client, frame):
+    """The outer rectangle (x, y, width, height) of a window: its client
+    rectangle with the window manager's frame around it."""
+    return (client.x - frame.left, client.y - frame.top,
+            client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
+
+
 def active_window():
     out = run_tool("xdotool", "getactivewindow", check=False).strip()
     return int(out) if out.isdigit() else None

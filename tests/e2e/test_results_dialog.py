@@ -30,11 +30,6 @@ BINARY = None
 ARTIFACTS = None
 
 
-def outer(client, frame):
-    return (client.x - frame.left, client.y - frame.top,
-            client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
-
-
 class ResultsDialogTest(unittest.TestCase):
 
     def start(self, **options):
@@ -83,8 +78,8 @@ class ResultsDialogTest(unittest.TestCase):
         u.wait_active(dialog)
         client, frame = u.wait_until_placed(dialog)
         self.assertEqual((client.width, client.height), (400, 170))
-        bx, by, bw, bh = outer(*u.wait_until_placed(bench))
-        dx, dy, dw, dh = outer(client, frame)
+        bx, by, bw, bh = u.outer(*u.wait_until_placed(bench))
+        dx, dy, dw, dh = u.outer(client, frame)
         where = f"dialog outer {(dx, dy, dw, dh)}, benchmark window outer {(bx, by, bw, bh)}"
         self.assertEqual((dx, dy), (max(0, bx + (bw - dw) // 2), max(0, by + (bh - dh) // 2)),
                          where)

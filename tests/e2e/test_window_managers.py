@@ -40,12 +40,6 @@ BINARY = None
 ARTIFACTS = None
 
 
-def outer(client, frame):
-    """The outer rectangle (x, y, width, height) of a window."""
-    return (client.x - frame.left, client.y - frame.top,
-            client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
-
-
 def half(value):
     """Integer halving that truncates towards zero, as the program's arithmetic does."""
     return int(value / 2)
@@ -82,7 +76,7 @@ class WindowManagerCase(unittest.TestCase):
 
     def placed(self, wid, frameless=False):
         client, frame = u.wait_until_placed(wid, frameless=frameless)
-        return client, frame, outer(client, frame)
+        return client, frame, u.outer(client, frame)
 
     def screenshot(self, name):
         path = os.path.join(ARTIFACTS, f"wm-{self.WM}-{name}-{os.getpid()}.png")
@@ -98,7 +92,7 @@ class WindowManagerCase(unittest.TestCase):
         # The splash: no frame, centred on the screen.
         splash = u.wait_for_window(TITLE, timeout=START_TIMEOUT, app=app)
         s_client, s_frame, s_outer = self.placed(splash, frameless=True)
-        self.assertEqual(outer(s_client, s_frame)[2:], SPLASH_SIZE, "the splash has a frame")
+        self.assertEqual(u.outer(s_client, s_frame)[2:], SPLASH_SIZE, "the splash has a frame")
         self.assertEqual(s_outer[:2], centred_on_screen(SPLASH_SIZE))
 
         # The hint dialog: centred on the splash, active.
@@ -134,7 +128,7 @@ class WindowManagerCase(unittest.TestCase):
         dialog = found[0]
         r_client, r_frame, r_outer = self.placed(dialog)
         self.assertEqual((r_client.width, r_client.height), RESULTS_SIZE)
-        b_outer = outer(*u.wait_until_placed(bench))
+        b_outer = u.outer(*u.wait_until_placed(bench))
         self.assertEqual(r_outer[:2], centred_on(b_outer, r_outer[2:]),
                          f"results outer {r_outer}, benchmark window outer {b_outer}")
         u.wait_active(dialog)
