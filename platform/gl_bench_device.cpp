@@ -120,14 +120,15 @@ bool GlBenchDevice::CreateTargets() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             m_colourBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  // The texture stage as two small programs: the fixed-function path costs llvmpipe more
+  // per pixel for the same picture, and a shader program is what every driver runs anyway.
   // Positions in pixels, y downwards; the quad's corners lie on pixel edges, so a quad
   // from (0, 0) to (w, h) covers exactly pixels 0..w-1 by 0..h-1, texel grid on pixel grid.
+  if (m_context->format().majorVersion() < 2 ||
+      !CreateQuadShaders(m_width, m_height, m_shaders)) {
+    return false;
+  }
   glViewport(0, 0, m_width, m_height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, m_width, m_height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   ApplyDefaultState();
@@ -135,7 +136,7 @@ bool GlBenchDevice::CreateTargets() {
 }
 
 void GlBenchDevice::ApplyDefaultState() {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glUseProgram(m_shaders.replace);  // texture colour and alpha alone
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
@@ -148,20 +149,18 @@ bench::RendererInfo GlBenchDevice::Renderer() {
 
 bool GlBenchDevice::CreateTexture(int texture, int width, int height) {
   if (!m_open || width <= 0 || height <= 0) return false;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (width > maxSize || height > maxSize) return false;
+  // Asks whether the device takes such a texture without making one: the texels are handed
+  // over once, when they have been written (UnlockTexture).
+  glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  GLint proxyWidth = 0;
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+  if (proxyWidth != width || glGetError() != GL_NO_ERROR) return false;
   Texture& t = m_textures[texture];
   t.width = width;
   t.height = height;
   t.texels.assign(static_cast<std::size_t>(width) * height, 0u);
   glGenTextures(1, &t.glName);
-  UploadTexture(t);
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &t.glName);
-    m_textures.erase(texture);
-    return false;
-  }
   return true;
 }
 
@@ -174,6 +173,7 @@ void GlBenchDevice::UploadTexture(Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, t.texels.data());
   m_boundTexture = t.glName;
+  ++m_textureUploads;
 }
 
 std::span<std::uint32_t> GlBenchDevice::LockTexture(int texture) {
@@ -199,12 +199,11 @@ void GlBenchDevice::ClearSurface(std::uint32_t colour) {
 bool GlBenchDevice::BeginQuadPass(bool bilinear) {
   if (!m_open || !m_context) return false;
   glEnable(GL_BLEND);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableVertexAttribArray(kPositionSlot);
+  glEnableVertexAttribArray(kColourSlot);
+  glEnableVertexAttribArray(kTexCoordSlot);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);  // colour and alpha modulated
+  glUseProgram(m_shaders.modulate);  // texture times vertex colour, colour and alpha
   if (bilinear) {
     glBindTexture(GL_TEXTURE_2D, m_boundTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -228,9 +227,12 @@ void GlBenchDevice::DrawQuad(int texture, int x, int y, int width, int height,
   m_vertices[3] = {right, bottom, 0.0f, 1.0f, colour, 1.0f, 1.0f};
   m_boundTexture = it->second.glName;
   glBindTexture(GL_TEXTURE_2D, m_boundTexture);
-  glVertexPointer(4, GL_FLOAT, sizeof(QuadVertex), &m_vertices[0].x);
-  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(QuadVertex), &m_vertices[0].colour);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(QuadVertex), &m_vertices[0].u);
+  glVertexAttribPointer(kPositionSlot, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        &m_vertices[0].x);
+  glVertexAttribPointer(kColourSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                        &m_vertices[0].colour);
+  glVertexAttribPointer(kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        &m_vertices[0].u);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

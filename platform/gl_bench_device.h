@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "bench/graphics_device.h"
+#include "platform/gl_quad_shaders.h"
 
 class QOpenGLContext;
 
@@ -46,6 +47,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   std::vector<std::uint32_t> ReadBackBuffer();
   // For tests: drops the context as a driver reset would; the next presentation rebuilds it.
   void LoseContextForTest();
+  // For tests: how many times texels have been handed to the device since opening.
+  int TextureUploadsForTest() const { return m_textureUploads; }
   // The native window the surface presents into (for tests that grab the screen).
   WId SurfaceWindowId() const;
 
@@ -56,7 +59,7 @@ class GlBenchDevice final : public bench::GraphicsDevice {
     std::vector<std::uint32_t> texels;  // the kept copy, 0xAARRGGBB
     unsigned glName = 0;
   };
-  struct QuadVertex {  // 28 bytes, drawn from client memory
+  struct QuadVertex {  // 28 bytes, drawn from client memory as generic attributes
     float x, y, z, w;
     std::uint32_t colour;  // 0xAARRGGBB
     float u, v;
@@ -81,6 +84,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   unsigned m_colourBuffer = 0;
   std::map<int, Texture> m_textures;
   unsigned m_boundTexture = 0;  // the texture the filter settings of a pass go to
+  QuadShaders m_shaders;        // the texture stage: modulate in a pass, replace outside
+  int m_textureUploads = 0;
   QuadVertex m_vertices[4]{};
   bool m_open = false;
   bool m_usable = false;
