@@ -16,6 +16,7 @@
 // nothing and says so.
 //
 //   bare_glx_loop SECONDS
+//   bare_glx_loop --frames N    exactly N frames, no timing (for instruction counts)
 //
 // stdout: "fps=<frames per second> frames=<n> seconds=<s>"
 // stderr: the renderer, and "first_frame_ms=<ms>": from entering main to the first frame
@@ -228,11 +229,14 @@ void CheckPicture(const Gl& gl, const std::vector<std::uint8_t>& texels) {
 
 int main(int argc, char** argv) {
   const double entered = Now();
+  const bool framesOnly = argc == 3 && std::strcmp(argv[1], "--frames") == 0;
   char* end = nullptr;
   errno = 0;
-  const double seconds = argc == 2 ? std::strtod(argv[1], &end) : 0.0;
-  if (argc != 2 || errno != 0 || end == argv[1] || *end != '\0' || !(seconds > 0.0)) {
-    std::fprintf(stderr, "usage: bare_glx_loop SECONDS (a positive number)\n");
+  const char* number = framesOnly ? argv[2] : argc == 2 ? argv[1] : "";
+  const double seconds = std::strtod(number, &end);
+  if ((argc != 2 && !framesOnly) || errno != 0 || end == number || *end != '\0' ||
+      !(seconds > 0.0)) {
+    std::fprintf(stderr, "usage: bare_glx_loop SECONDS | --frames N (positive numbers)\n");
     return 2;
   }
 
@@ -287,8 +291,15 @@ int main(int argc, char** argv) {
   Frame(display, window, gl);
   glFinish();
   std::fprintf(stderr, "first_frame_ms=%.1f\n", (Now() - entered) * 1000.0);
+  XStoreName(display, window, "bare_glx_loop: first frame");  // seen by benchmarks/first-frame
+  XFlush(display);
   CheckPicture(gl, texels);
 
+  if (framesOnly) {
+    for (long frame = 1; frame < static_cast<long>(seconds); ++frame) Frame(display, window, gl);
+    glFinish();
+    return 0;
+  }
   long frames = 0;
   const double start = Now();
   double elapsed = 0.0;
