@@ -184,7 +184,29 @@ std::span<std::uint32_t> GlBenchDevice::LockTexture(int texture) {
 
 void GlBenchDevice::UnlockTexture(int texture) {
   const auto it = m_textures.find(texture);
-  if (it != m_textures.end() && m_context) UploadTexture(it->second);
+  if (it == m_textures.end() || !m_context) return;
+  UploadTexture(it->second);
+  PreparePipeline(texture);
+}
+
+// A driver may build the machine code for a pipeline state only when it is first drawn with
+// (llvmpipe: about 0.1 s for the pass's state and the copy into the window). One pixel drawn
+// with the pass's state and one copy into the window's unseen back buffer do that now, not
+// in the first timed frame; the back buffer is black again afterwards, and nothing is shown.
+void GlBenchDevice::PreparePipeline(int texture) {
+  if (!m_open || !m_window) return;
+  ClearSurface(0);
+  if (BeginQuadPass(true)) {
+    DrawQuad(texture, 0, 0, 1, 1, 255);
+    EndQuadPass();
+  }
+  ClearSurface(0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glFinish();
 }
 
 void GlBenchDevice::ClearSurface(std::uint32_t colour) {

@@ -68,6 +68,7 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   bool CreateContext();
   bool CreateTargets();
   void UploadTexture(Texture& texture);
+  void PreparePipeline(int texture);
   void ApplyDefaultState();
   bool Recover();
   void ReleaseGl();

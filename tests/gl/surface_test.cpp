@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -108,6 +109,9 @@ struct SurfaceFixture : ::testing::Test {
 
 TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
   Open(512, 512);
+  const std::vector<std::uint32_t> before = device->ReadBackBuffer();
+  EXPECT_EQ(std::count(before.begin(), before.end(), 0u), static_cast<std::ptrdiff_t>(before.size()))
+      << "the back buffer is black until the first frame";
   bench::DrawTestFrame(*scene);
   const std::vector<std::uint32_t> back = device->ReadBackBuffer();
   for (const std::uint32_t pixel : back) ASSERT_EQ(pixel >> 24, 0xFFu) << "opaque";
