@@ -124,9 +124,13 @@ bool GlBenchDevice::CreateTargets() {
   // per pixel for the same picture, and a shader program is what every driver runs anyway.
   // Positions in pixels, y downwards; the quad's corners lie on pixel edges, so a quad
   // from (0, 0) to (w, h) covers exactly pixels 0..w-1 by 0..h-1, texel grid on pixel grid.
-  if (m_context->format().majorVersion() < 2 ||
-      !CreateQuadShaders(m_width, m_height, m_shaders)) {
-    return false;
+  const QSurfaceFormat got = m_context->format();
+  if (got.majorVersion() < 2 || !CreateQuadShaders(m_width, m_height, m_shaders)) return false;
+  // No further shaders are compiled: Mesa then frees its built-in function library (about
+  // 3 MB of the process's peak memory).
+  if (got.version() >= qMakePair(4, 1) ||
+      m_context->hasExtension(QByteArrayLiteral("GL_ARB_ES2_compatibility"))) {
+    glReleaseShaderCompiler();
   }
   glViewport(0, 0, m_width, m_height);
   glDisable(GL_DEPTH_TEST);
