@@ -5,6 +5,8 @@
 //   frame_loop_bench SECONDS               the real OpenGL surface and test scene
 //   frame_loop_bench SECONDS --loop-only   a device that draws nothing: what the loop itself
 //                                          costs per frame, printed in microseconds as well
+//   frame_loop_bench --frames N            exactly N test frames on the real surface, no run
+//                                          loop: for instruction counts (valgrind, callgrind)
 #include <QApplication>
 
 #include <cstdio>
@@ -46,7 +48,8 @@ class NullDevice final : public bench::GraphicsDevice {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const bool framesOnly = argc > 2 && std::strcmp(argv[1], "--frames") == 0;
+  const int seconds = argc > 1 && !framesOnly ? std::atoi(argv[1]) : 10;
   const bool loopOnly = argc > 2 && std::strcmp(argv[2], "--loop-only") == 0;
   QApplication application(argc, argv);
   platform::QtToolkit toolkit;
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
       !bench::BuildTestScene(scene, noise)) {
     std::fprintf(stderr, "frame_loop_bench: no OpenGL surface\n");
     return 1;
+  }
+  if (framesOnly) {
+    for (int frame = std::atoi(argv[2]); frame > 0; --frame) bench::DrawTestFrame(scene);
+    return 0;
   }
   bench::RunState state;
   state.RunDurationMs = seconds * 1000;

@@ -1,10 +1,12 @@
-// raw_glx_loop: the benchmark scene drawn with no toolkit at all.
+// raw_glx_loop: the test scene on the fixed-function pipeline, with no toolkit at all.
 //
-// Plain Xlib + GLX window, the same per-frame GL work as the program's own
-// frame loop (clear an offscreen back buffer, 100 full-window textured quads
-// from client-side vertex arrays, reset default state, blit to the window,
-// swap, drain X events without blocking). Its frame rate is the reference
-// the program's loop is compared against (see compare-frame-loops).
+// Plain Xlib + GLX window; per frame: clear an offscreen back buffer, 100 full-window
+// textured quads from client-side vertex arrays (texture environment MODULATE, BGRA vertex
+// colours, texels uploaded as BGRA words), reset the texture environment and filters, blit
+// to the window, swap, drain X events without blocking. Set against bare_glx_loop (the same
+// work through a small GLSL program) it shows what the fixed-function path costs a driver:
+//
+//   benchmarks/compare-frame-loops raw bare
 //
 // Usage: raw_glx_loop SECONDS
 // Prints "fps=<f> frames=<n> seconds=<s>" on stdout; GL_RENDERER and

@@ -144,14 +144,19 @@ bool GlBenchDevice::CreateTargets() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             m_colourBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  // The texture stage as two small programs: the fixed-function path costs llvmpipe more
+  // per pixel for the same picture, and a shader program is what every driver runs anyway.
   // Positions in pixels, y downwards; the quad's corners lie on pixel edges, so a quad
   // from (0, 0) to (w, h) covers exactly pixels 0..w-1 by 0..h-1, texel grid on pixel grid.
+  const QSurfaceFormat got = m_context->format();
+  if (got.majorVersion() < 2 || !CreateQuadShaders(m_width, m_height, m_shaders)) return false;
+  // No further shaders are compiled: Mesa then frees its built-in function library (about
+  // 3 MB of the process's peak memory).
+  if (got.version() >= qMakePair(4, 1) ||
+      m_context->hasExtension(QByteArrayLiteral("GL_ARB_ES2_compatibility"))) {
+    glReleaseShaderCompiler();
+  }
   glViewport(0, 0, m_width, m_height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, m_width, m_height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   ApplyDefaultState();
@@ -159,7 +164,7 @@ bool GlBenchDevice::CreateTargets() {
 }
 
 void GlBenchDevice::ApplyDefaultState() {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glUseProgram(m_shaders.replace);  // texture colour and alpha alone
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
@@ -179,16 +184,18 @@ bench::RendererInfo GlBenchDevice::Renderer() {
 
 bool GlBenchDevice::CreateTexture(int texture, int width, int height) {
   if (!m_open || width <= 0 || height <= 0) return false;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (width > maxSize || height > maxSize) return false;
+  // Asks whether the device takes such a texture at all before making one.
+  glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  GLint proxyWidth = 0;
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &proxyWidth);
+  if (proxyWidth != width || glGetError() != GL_NO_ERROR) return false;
   Texture& t = m_textures[texture];
   t.width = width;
   t.height = height;
   t.texels.assign(static_cast<std::size_t>(width) * height, 0u);
   glGenTextures(1, &t.glName);
-  UploadTexture(t);
-  if (glGetError() != GL_NO_ERROR) {
+  if (!AllocateTexture(t)) {
     glDeleteTextures(1, &t.glName);
     m_textures.erase(texture);
     return false;
@@ -196,15 +203,28 @@ bool GlBenchDevice::CreateTexture(int texture, int width, int height) {
   return true;
 }
 
-void GlBenchDevice::UploadTexture(Texture& t) {
+// Storage only, no texels: a device that cannot hold the texture says so here, when the
+// program can still stop with a message, not by drawing nothing later.
+bool GlBenchDevice::AllocateTexture(Texture& t) {
   glBindTexture(GL_TEXTURE_2D, t.glName);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one level, no mipmaps
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  // 0xAARRGGBB words are B, G, R, A in memory on this little-endian machine.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA,
-               GL_UNSIGNED_INT_8_8_8_8_REV, t.texels.data());
+               GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   m_boundTexture = t.glName;
+  return glGetError() == GL_NO_ERROR;
+}
+
+// The texels are handed over once, when they have been written (and again only into a
+// context made anew after a reset).
+void GlBenchDevice::UploadTexture(Texture& t) {
+  glBindTexture(GL_TEXTURE_2D, t.glName);
+  // 0xAARRGGBB words are B, G, R, A in memory on this little-endian machine.
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, t.texels.data());
+  m_boundTexture = t.glName;
+  ++m_textureUploads;
 }
 
 std::span<std::uint32_t> GlBenchDevice::LockTexture(int texture) {
@@ -215,7 +235,29 @@ std::span<std::uint32_t> GlBenchDevice::LockTexture(int texture) {
 
 void GlBenchDevice::UnlockTexture(int texture) {
   const auto it = m_textures.find(texture);
-  if (it != m_textures.end() && m_context) UploadTexture(it->second);
+  if (it == m_textures.end() || !m_context) return;
+  UploadTexture(it->second);
+  PreparePipeline(texture);
+}
+
+// A driver may build the machine code for a pipeline state only when it is first drawn with
+// (llvmpipe: about 0.1 s for the pass's state and the copy into the window). One pixel drawn
+// with the pass's state and one copy into the window's unseen back buffer do that now, not
+// in the first timed frame; the back buffer is black again afterwards, and nothing is shown.
+void GlBenchDevice::PreparePipeline(int texture) {
+  if (!m_open || !m_window) return;
+  ClearSurface(0);
+  if (BeginQuadPass(true)) {
+    DrawQuad(texture, 0, 0, 1, 1, 255);
+    EndQuadPass();
+  }
+  ClearSurface(0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glFinish();
 }
 
 void GlBenchDevice::ClearSurface(std::uint32_t colour) {
@@ -230,12 +272,11 @@ void GlBenchDevice::ClearSurface(std::uint32_t colour) {
 bool GlBenchDevice::BeginQuadPass(bool bilinear) {
   if (!m_open || !m_context) return false;
   glEnable(GL_BLEND);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableVertexAttribArray(kPositionSlot);
+  glEnableVertexAttribArray(kColourSlot);
+  glEnableVertexAttribArray(kTexCoordSlot);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);  // colour and alpha modulated
+  glUseProgram(m_shaders.modulate);  // texture times vertex colour, colour and alpha
   if (bilinear) {
     glBindTexture(GL_TEXTURE_2D, m_boundTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -259,9 +300,12 @@ void GlBenchDevice::DrawQuad(int texture, int x, int y, int width, int height,
   m_vertices[3] = {right, bottom, 0.0f, 1.0f, colour, 1.0f, 1.0f};
   m_boundTexture = it->second.glName;
   glBindTexture(GL_TEXTURE_2D, m_boundTexture);
-  glVertexPointer(4, GL_FLOAT, sizeof(QuadVertex), &m_vertices[0].x);
-  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(QuadVertex), &m_vertices[0].colour);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(QuadVertex), &m_vertices[0].u);
+  glVertexAttribPointer(kPositionSlot, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        &m_vertices[0].x);
+  glVertexAttribPointer(kColourSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                        &m_vertices[0].colour);
+  glVertexAttribPointer(kTexCoordSlot, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                        &m_vertices[0].u);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
@@ -342,6 +386,7 @@ bool GlBenchDevice::Recover() {
   if (!CreateContext() || !CreateTargets()) return false;
   for (auto& [number, texture] : m_textures) {
     glGenTextures(1, &texture.glName);
+    if (!AllocateTexture(texture)) return false;
     UploadTexture(texture);
   }
   m_lost = false;

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "bench/graphics_device.h"
+#include "platform/gl_quad_shaders.h"
 
 class QOpenGLContext;
 
@@ -58,6 +59,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   // After a reset is seen: how long and how often the status is asked again (ms).
   static constexpr int kResetWaitMs = 32;
   static constexpr int kResetPollMs = 1;
+  // For tests: how many times texels have been handed to the device since opening.
+  int TextureUploadsForTest() const { return m_textureUploads; }
   // The native window the surface presents into (for tests that grab the screen).
   WId SurfaceWindowId() const;
 
@@ -68,7 +71,7 @@ class GlBenchDevice final : public bench::GraphicsDevice {
     std::vector<std::uint32_t> texels;  // the kept copy, 0xAARRGGBB
     unsigned glName = 0;
   };
-  struct QuadVertex {  // 28 bytes, drawn from client memory
+  struct QuadVertex {  // 28 bytes, drawn from client memory as generic attributes
     float x, y, z, w;
     std::uint32_t colour;  // 0xAARRGGBB
     float u, v;
@@ -76,7 +79,9 @@ class GlBenchDevice final : public bench::GraphicsDevice {
 
   bool CreateContext();
   bool CreateTargets();
+  bool AllocateTexture(Texture& texture);
   void UploadTexture(Texture& texture);
+  void PreparePipeline(int texture);
   void ApplyDefaultState();
   unsigned ResetStatus();
   bool HandleReset();
@@ -99,6 +104,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   unsigned m_colourBuffer = 0;
   std::map<int, Texture> m_textures;
   unsigned m_boundTexture = 0;  // the texture the filter settings of a pass go to
+  QuadShaders m_shaders;        // the texture stage: modulate in a pass, replace outside
+  int m_textureUploads = 0;
   QuadVertex m_vertices[4]{};
   bool m_open = false;
   bool m_usable = false;

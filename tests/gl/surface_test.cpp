@@ -111,6 +111,9 @@ struct SurfaceFixture : ::testing::Test {
 
 TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
   Open(512, 512);
+  const std::vector<std::uint32_t> before = device->ReadBackBuffer();
+  EXPECT_EQ(std::count(before.begin(), before.end(), 0u), static_cast<std::ptrdiff_t>(before.size()))
+      << "the back buffer is black until the first frame";
   bench::DrawTestFrame(*scene);
   const std::vector<std::uint32_t> back = device->ReadBackBuffer();
   for (const std::uint32_t pixel : back) ASSERT_EQ(pixel >> 24, 0xFFu) << "opaque";
@@ -158,6 +161,63 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
       << "after restoring";
   bench::DrawTestFrame(*scene);
   EXPECT_FALSE(device->SurfaceHidden());
+}
+
+TEST_F(SurfaceFixture, TextureIsHandedToTheDeviceOnce) {
+  Open(512, 512);
+  EXPECT_EQ(device->TextureUploadsForTest(), 1) << "not as zeros first and then again";
+  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(device->TextureUploadsForTest(), 1);
+}
+
+// The vertex colour reaches the picture in the right order (its alpha halves every pixel),
+// through vertex arrays of plain sizes that every OpenGL 2.0 driver reads: a BGRA-sized
+// array would need an extension that not every driver has.
+TEST_F(SurfaceFixture, VertexColourNeedsNoArrayExtension) {
+  Open(512, 512);
+  device->ClearSurface(0);
+  ASSERT_TRUE(device->BeginQuadPass(true));
+  device->DrawQuad(bench::kNoiseTexture, 0, 0, 512, 512, 128);
+
+  GLint size = 0;
+  GLint enabled = GL_FALSE;
+  for (const GLenum array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY,
+                             GL_TEXTURE_COORD_ARRAY}) {
+    if (glIsEnabled(array) != GL_TRUE) continue;
+    const GLenum sizeQuery = array == GL_VERTEX_ARRAY          ? GL_VERTEX_ARRAY_SIZE
+                             : array == GL_COLOR_ARRAY         ? GL_COLOR_ARRAY_SIZE
+                             : array == GL_SECONDARY_COLOR_ARRAY ? GL_SECONDARY_COLOR_ARRAY_SIZE
+                                                               : GL_TEXTURE_COORD_ARRAY_SIZE;
+    glGetIntegerv(sizeQuery, &size);
+    EXPECT_TRUE(size >= 1 && size <= 4) << "array 0x" << std::hex << array << " has size 0x" << size;
+  }
+  GLint attributes = 0;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+  for (GLuint slot = 0; slot < static_cast<GLuint>(attributes); ++slot) {
+    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    if (enabled != GL_TRUE) continue;
+    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+    EXPECT_TRUE(size >= 1 && size <= 4) << "attribute " << slot << " has size 0x" << std::hex << size;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  device->EndQuadPass();
+  device->PresentSurface();
+  const std::vector<std::uint32_t> back = device->ReadBackBuffer();
+  int bad = 0;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const std::uint32_t want = ExpectedPixel(Texels(), i, j);
+      const std::uint32_t got = back[static_cast<std::size_t>(j) * width + i];
+      for (const int shift : {0, 8, 16}) {
+        if (std::abs(Channel(got, shift) - Channel(want, shift) * 128 / 255) > 2) {
+          ++bad;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0) << "pixels that are not half their texel mean";
 }
 
 // The driver's reset status as a script: one answer per question, the last one repeating.
