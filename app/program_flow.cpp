@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/run_loop.h"
+#include "bench/run_notes.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
 #include "bench/window_titles.h"
@@ -103,13 +104,18 @@ int RunProgram(Platform& platform, const char* firstArgument) {
 
   // The run cycle: the window, surface, scene, run number and results carry over.
   bench::RunResults results;
+  bench::RunCircumstances circumstances;
+  circumstances.surfaceWidth = client.width;
+  circumstances.surfaceHeight = client.height;
   for (;;) {
+    circumstances.compositorAtStart = platform.device.Compositor();
     if (bench::PerformRun(state, scene, toolkit, platform.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
     platform.out << platform::Cp1252ToUtf8(line) << std::endl;
-    if (state.HiddenFrames > 0) {
-      platform.err << platform::Cp1252ToUtf8(bench::HiddenRunNote(state.RunNumber, state.HiddenMs))
-                   << std::endl;
+    // Notes on what makes the figure compare less well; an undisturbed run gets none.
+    for (const std::string& note :
+         bench::FinishedRunNotes(platform.device, state, results, circumstances)) {
+      platform.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(note) << std::endl;
     }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
   }

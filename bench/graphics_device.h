@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -53,6 +54,15 @@ class GraphicsDevice {
   // True when the last PresentSurface had no window on the screen to show the frame in
   // (minimised, on another desktop, unmapped); the frame's work was done all the same.
   virtual bool SurfaceHidden() = 0;
+
+  // Asked after a run, outside its timed frames:
+  // The last frame drawn, as 0xAARRGGBB words row by row from the top, width x height of
+  // the surface; empty when it cannot be read.
+  virtual std::vector<std::uint32_t> ReadPresentedFrame() = 0;
+  // Frames per second of the output showing the surface; 0 when unknown.
+  virtual double RefreshRateHz() = 0;
+  // The name of the compositing manager running on the display; empty when there is none.
+  virtual std::string Compositor() = 0;
 };
 
 }  // namespace bench

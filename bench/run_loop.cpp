@@ -83,13 +83,6 @@ std::string ProgressTitle(float percent) {
   return std::string(buf, FormatProgressTitle(percent, buf));
 }
 
-std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs) {
-  return "Warnung: Das Benchmark-Fenster war in Lauf " + std::to_string(runNumber) + " " +
-         FormatDecimalComma(static_cast<float>(hiddenMs) / 1000.0f) +
-         " s lang nicht zu sehen (minimiert, auf einer anderen Arbeitsfl\xE4" "che oder "
-         "verborgen); der Wert ist mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.";
-}
-
 int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
                platform::Clock& clock, int window) {
   const std::uint32_t RunStartMs = clock.NowMs();

@@ -45,10 +45,6 @@ std::int64_t ProgressInteger(float percent);
 // "Grafikkarten-Benchmark | Tessolar - " + integer + " %".
 std::string ProgressTitle(float percent);
 
-// The line for stderr after a finished run whose window was hidden for `hiddenMs` of it,
-// in code page 1252.
-std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
-
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
 // one frame), the progress title after every frame, a sample every 20 frames, one
 // non-blocking event poll per frame; frames the device could not show count into HiddenMs.

@@ -40,6 +40,9 @@ class NullDevice final : public bench::GraphicsDevice {
   void EndQuadPass() override {}
   bool PresentSurface() override { return true; }
   bool SurfaceHidden() override { return false; }
+  std::vector<std::uint32_t> ReadPresentedFrame() override { return {}; }
+  double RefreshRateHz() override { return 0.0; }
+  std::string Compositor() override { return {}; }
 
  private:
   std::vector<std::uint32_t> m_texels;

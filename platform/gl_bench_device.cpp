@@ -20,6 +20,7 @@
 
 #include "platform/glx_query.h"
 #include "platform/qt_toolkit.h"
+#include "platform/x11_display.h"
 
 namespace platform {
 
@@ -68,6 +69,7 @@ GlBenchDevice::GlBenchDevice(QtToolkit& toolkit, std::ostream& warnings)
     : m_toolkit(toolkit), m_warnings(warnings) {}
 
 GlBenchDevice::~GlBenchDevice() {
+  m_visibility.reset();
   ReleaseGl();
   delete m_container;  // takes the surface window with it
 }
@@ -108,6 +110,10 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
   m_open = true;
   m_usable = true;
   ClearSurface(0);
+  // A covered surface counts as hidden; a compositing manager is asked to show the window
+  // directly, as it does for full-screen games.
+  m_visibility = std::make_unique<VisibilityWatch>(m_window->winId());
+  RequestCompositorBypass(host->window()->winId());
   return true;
 }
 
@@ -177,7 +183,8 @@ bench::RendererInfo GlBenchDevice::Renderer() {
   info.version = GlString(GL_VERSION);
   info.vendor = GlString(GL_VENDOR);
   const bool glx = GlxContextIsCurrent();
-  info.windowSystem = QGuiApplication::platformName().toStdString() + (glx ? "/glx" : "/egl");
+  info.windowSystem = QGuiApplication::platformName().toStdString() + (glx ? "/glx" : "/egl") +
+                      (IsXWayland() ? " (XWayland)" : "");
   info.swapInterval = glx ? GlxSwapInterval() : -1;
   return info;
 }
@@ -278,9 +285,10 @@ bool GlBenchDevice::BeginQuadPass(bool bilinear) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(m_shaders.modulate);  // texture times vertex colour, colour and alpha
   if (bilinear) {
+    const GLint filter = m_forceNearest ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, m_boundTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   }
   return true;
 }
@@ -317,9 +325,10 @@ bool GlBenchDevice::PresentSurface() {
   if (!m_open) return false;
   if (!m_usable) return true;  // a failed device keeps counting frames that are not shown
   if (!HandleReset()) return false;
-  m_hidden = !m_window || !m_window->isExposed();
+  m_hidden = !m_window || !m_window->isExposed() || (m_visibility && m_visibility->Obscured());
   if (m_hidden) {
-    // Nothing on the screen to copy into (minimised, another desktop, unmapped). The frame's
+    // Nothing on the screen to copy into (minimised, another desktop, unmapped, covered by
+    // other windows or outside the screen). The frame's
     // work is finished here all the same: a hidden frame costs what a shown one costs, and
     // no queue of unfinished frames builds up for the moment the window comes back.
     glFinish();
@@ -423,6 +432,21 @@ std::vector<std::uint32_t> GlBenchDevice::ReadBackBuffer() {
   }
   return pixels;
 }
+
+std::vector<std::uint32_t> GlBenchDevice::ReadPresentedFrame() {
+  if (!m_open || !m_usable || m_lost || !m_context || !m_window) return {};
+  return ReadBackBuffer();
+}
+
+double GlBenchDevice::RefreshRateHz() {
+  if (!m_container) return 0.0;
+  // The output under the centre of the surface, in the root window's device pixels.
+  const QPoint centre = m_container->mapToGlobal(QPoint(m_width / 2, m_height / 2));
+  const qreal ratio = m_container->devicePixelRatioF();
+  return RefreshRateAt(qRound(centre.x() * ratio), qRound(centre.y() * ratio));
+}
+
+std::string GlBenchDevice::Compositor() { return CompositingManagerName(); }
 
 WId GlBenchDevice::SurfaceWindowId() const { return m_window != nullptr ? m_window->winId() : 0; }
 

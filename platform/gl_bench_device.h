@@ -20,6 +20,7 @@ namespace platform {
 
 class QtToolkit;
 class SurfaceWindow;
+class VisibilityWatch;
 
 // The drawing surface on OpenGL: a child window with its own context fills the client
 // area; an offscreen framebuffer of the surface's size is the back buffer, and presenting
@@ -43,6 +44,9 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   void EndQuadPass() override;
   bool PresentSurface() override;
   bool SurfaceHidden() override { return m_hidden; }
+  std::vector<std::uint32_t> ReadPresentedFrame() override;
+  double RefreshRateHz() override;
+  std::string Compositor() override;
 
   // Shows the last finished frame again (expose, uncover, restore); not a frame.
   void Represent();
@@ -59,6 +63,9 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   // After a reset is seen: how long and how often the status is asked again (ms).
   static constexpr int kResetWaitMs = 32;
   static constexpr int kResetPollMs = 1;
+  // For tests: quads sampled with the nearest texel although the pass asks for bilinear
+  // filtering, as a driver with a wrong filter would draw.
+  void ForceNearestFilterForTest(bool nearest) { m_forceNearest = nearest; }
   // For tests: how many times texels have been handed to the device since opening.
   int TextureUploadsForTest() const { return m_textureUploads; }
   // The native window the surface presents into (for tests that grab the screen).
@@ -111,6 +118,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   bool m_usable = false;
   bool m_lost = false;
   bool m_hidden = false;  // the last presentation had no window on the screen to go to
+  bool m_forceNearest = false;
+  std::unique_ptr<VisibilityWatch> m_visibility;  // whether other windows cover the surface
 };
 
 }  // namespace platform

@@ -21,8 +21,8 @@ import e2e_util as u  # noqa: E402
 
 TITLE = "Grafikkarten-Benchmark | Tessolar"
 FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
-HIDDEN_RE = re.compile(r"Warnung: Das Benchmark-Fenster war in Lauf 1 (?P<s>\d+,\d\d) s lang "
-                       r"nicht zu sehen .*weniger gut vergleichbar\.")
+HIDDEN_RE = re.compile(r"grafikkarten-benchmark: In Lauf 1 war das Benchmark-Fenster "
+                       r"(?P<s>\d+,\d\d) s lang nicht zu sehen .*weniger gut vergleichbar\.")
 
 # Long enough for several blocks of 20 frames at llvmpipe's 3-10 frames a second.
 BAND_RUN_SECONDS = 15

@@ -19,6 +19,9 @@ class FakeDevice final : public bench::GraphicsDevice {
   std::vector<std::uint32_t> texels;
   int presents = 0;
   bool hidden = false;  // what SurfaceHidden reports; onPresent may change it per frame
+  std::vector<std::uint32_t> presentedFrame;  // what ReadPresentedFrame gives
+  double refreshHz = 0.0;
+  std::string compositor;  // what Compositor reports; onPresent may change it
   bench::RendererInfo renderer{"FakeGL", "1.0", false, "FakeVendor", "fake/gl", 0};
 
   bool OpenSurface(int window, int x, int y, int width, int height) override {
@@ -58,6 +61,12 @@ class FakeDevice final : public bench::GraphicsDevice {
     return true;
   }
   bool SurfaceHidden() override { return hidden; }
+  std::vector<std::uint32_t> ReadPresentedFrame() override {
+    log.push_back("read back");
+    return presentedFrame;
+  }
+  double RefreshRateHz() override { return refreshHz; }
+  std::string Compositor() override { return compositor; }
 };
 
 }  // namespace fakes

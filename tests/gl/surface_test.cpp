@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/run_notes.h"
 #include "bench/test_scene.h"
 #include "platform/gl_bench_device.h"
 #include "platform/qt_toolkit.h"
@@ -125,6 +126,27 @@ TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
   EXPECT_EQ(CountMismatches(shown, width, height, Texels()), 0);
 }
 
+// The check after a run, on what the driver really drew: the right picture passes, the
+// same frame sampled with the nearest texel gets the note with the share of wrong pixels.
+TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
+  Open(512, 512);
+  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
+
+  device->ForceNearestFilterForTest(true);
+  bench::DrawTestFrame(*scene);
+  const bench::PictureCheck check = bench::CheckPicture(
+      device->ReadPresentedFrame(), width, height, Texels(), bench::kNoiseTextureSize);
+  EXPECT_GT(check.wrongPixels, check.pixels * 9 / 10) << "random texels: nearly every pixel";
+  EXPECT_GT(check.largestDeviation, 100);
+  const std::string note = bench::CheckedPictureNote(*device, 2, width, height);
+  EXPECT_EQ(note.rfind("In Lauf 2 hat der Treiber ein anderes Bild gezeichnet", 0), 0u) << note;
+
+  device->ForceNearestFilterForTest(false);
+  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 3, width, height), "");
+}
+
 TEST_F(SurfaceFixture, SmallSurfaceClipsTheQuads) {
   Open(300, 200);
   bench::DrawTestFrame(*scene);
@@ -144,11 +166,13 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
   cover->show();
   cover->raise();
   Settle(300);
+  bench::DrawTestFrame(*scene);  // finished, not shown
+  EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while another window covers it all";
   cover.reset();
   Settle(400);
   EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
       << "after uncovering";
-
+  bench::DrawTestFrame(*scene);
   EXPECT_FALSE(device->SurfaceHidden());
   window->showMinimized();
   Settle(300);

@@ -194,9 +194,49 @@ TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
             " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n")
       << "stdout as without a hidden stretch";
   EXPECT_EQ(err.str(),
-            "Warnung: Das Benchmark-Fenster war in Lauf 1 0,15 s lang nicht zu sehen "
-            "(minimiert, auf einer anderen Arbeitsfl\xC3\xA4" "che oder verborgen); der Wert "
-            "ist mit ungest\xC3\xB6rten L\xC3\xA4ufen weniger gut vergleichbar.\n");
+            "grafikkarten-benchmark: In Lauf 1 war das Benchmark-Fenster 0,15 s lang nicht zu "
+            "sehen (minimiert, verdeckt, au\xC3\x9F" "erhalb des Bildschirms oder auf einer "
+            "anderen Arbeitsfl\xC3\xA4" "che). Der Messwert ist mit ungest\xC3\xB6rten "
+            "L\xC3\xA4ufen weniger gut vergleichbar.\n");
+}
+
+// Everything that makes a figure compare less well, each said once per run it touched, on
+// stderr after the run's result line; stdout and the dialog stay as they are.
+TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
+  DialogAnswers user{toolkit, {true, false}};
+  user.Install();
+  toolkit.clientSize = {512, 386};  // the window reduced to a small screen
+  device.refreshHz = 100.0;         // the fake's 10 ms frames are the display's rate
+  device.compositor = "xcompmgr";  // at the start of run 1, gone by its end
+  device.onPresent = [this] {
+    ++frames;
+    clock.now += 10;
+    if (frames == 50) device.compositor.clear();
+  };
+  device.presentedFrame.assign(512u * 386u, 0xFF000000u);  // black: not the scene's picture
+  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(out.str(),
+            "OpenGL: FakeGL; 1.0; 512x386; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
+            " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n");
+  std::vector<std::string> lines;
+  std::istringstream stream(err.str());
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u) << err.str();  // run 1: four notes, run 2: all but the compositor
+  const auto starts = [](const std::string& line, const std::string& begin) {
+    return line.rfind("grafikkarten-benchmark: " + begin, 0) == 0;
+  };
+  EXPECT_TRUE(starts(lines[0], "In Lauf 1 war die Zeichenfl\xC3\xA4" "che nur 512 \xC3\x97 386"));
+  EXPECT_TRUE(starts(lines[1], "W\xC3\xA4hrend Lauf 1 lief ein Compositing-Manager (xcompmgr)"));
+  EXPECT_TRUE(starts(lines[2], "Der Messwert von Lauf 1 liegt bei der Bildwiederholrate"));
+  EXPECT_TRUE(starts(lines[3], "In Lauf 1 hat der Treiber ein anderes Bild gezeichnet"));
+  EXPECT_TRUE(starts(lines[4], "In Lauf 2 war die Zeichenfl\xC3\xA4" "che"));
+  EXPECT_TRUE(starts(lines[5], "Der Messwert von Lauf 2"));
+  EXPECT_TRUE(starts(lines[6], "In Lauf 2 hat der Treiber"));
+  // The frame is read back after the run's last frame, never between timed frames.
+  const auto firstRead = std::find(device.log.begin(), device.log.end(), "read back");
+  ASSERT_NE(firstRead, device.log.end());
+  EXPECT_EQ(std::count(device.log.begin(), firstRead, "present"), 100);
 }
 
 TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {

@@ -195,14 +195,6 @@ TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
   EXPECT_EQ(state.HiddenMs, 0);
 }
 
-TEST(HiddenRunNote, NamesRunAndSecondsInOneGermanLine) {
-  EXPECT_EQ(bench::HiddenRunNote(2, 1530),
-            "Warnung: Das Benchmark-Fenster war in Lauf 2 1,53 s lang nicht zu sehen "
-            "(minimiert, auf einer anderen Arbeitsfl\xE4" "che oder verborgen); der Wert ist "
-            "mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.");
-  EXPECT_EQ(bench::HiddenRunNote(1, 0).find('\n'), std::string::npos);
-}
-
 TEST(DrawTestFrame, ClearsDrawsHundredQuadsAndPresents) {
   fakes::FakeDevice device;
   bench::TestScene scene{device};

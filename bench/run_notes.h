@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/graphics_device.h"
+#include "bench/run_loop.h"
+#include "bench/run_statistics.h"
+
+namespace bench {
+
+// The notes a finished run can get on stderr: each is one line of complete German
+// sentences in code page 1252, naming the run, without the program's name in front.
+// A run whose figure is that of 512 x 512 shown frames drawn right gets none.
+
+// How far a read-back picture is from the one the scene must give.
+struct PictureCheck {
+  std::int64_t pixels = 0;       // pixels compared
+  std::int64_t wrongPixels = 0;  // pixels off by more than 1 in a colour channel
+  int largestDeviation = 0;      // the largest difference in one channel, 0..255
+};
+
+// The scene's picture: pixel (i, j) of a 512 x 512 quad over a texture twice its size is
+// the mean of texels 2i..2i+1 by 2j..2j+1, rounded to nearest; outside the quad the
+// surface is black. `texels` are 0xAARRGGBB, `textureWidth` per row; `pixels` is the
+// width x height read-back, rows from the top. Alpha is not compared.
+PictureCheck CheckPicture(std::span<const std::uint32_t> pixels, int width, int height,
+                          std::span<const std::uint32_t> texels, int textureWidth);
+
+// When the figure is the display's rate, the rate's divisor (1, 2 or 3) it lies within
+// 1 % of; 0 when it is not, the rate is unknown (0 or less) or the run was unsteady (spread
+// 2 % of the figure or more).
+int DisplayRateDivisor(float averageFps, float fpsDeviation, double refreshHz);
+
+std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
+std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height);
+std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
+std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor);
+std::string CompositorNote(std::int32_t runNumber, const std::string& compositor);
+
+// The picture note for the frame the device shows now, or empty when it is the scene's
+// picture (or cannot be read back). Reads the frame back: never inside the timed frames.
+std::string CheckedPictureNote(GraphicsDevice& device, std::int32_t runNumber, int width,
+                               int height);
+
+// What the program knows of a run besides its figures.
+struct RunCircumstances {
+  int surfaceWidth = 512;
+  int surfaceHeight = 512;
+  std::string compositorAtStart;  // the compositing manager seen before the first frame
+};
+
+// Every note for the run just finished, in the order they are printed. Asks the device for
+// the compositing manager now, the refresh rate and the last frame.
+std::vector<std::string> FinishedRunNotes(GraphicsDevice& device, const RunState& state,
+                                          const RunResults& results,
+                                          const RunCircumstances& circumstances);
+
+}  // namespace bench

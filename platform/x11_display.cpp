@@ -1,0 +1,177 @@
+#include "platform/x11_display.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* Connection() {
+  auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                              : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name, bool onlyIfExists) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()),
+                      name.c_str()),
+      nullptr));
+  return reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// A property's bytes as text up to its first NUL; empty when the window has none.
+std::string TextProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                         xcb_atom_t type) {
+  if (property == XCB_ATOM_NONE) return {};
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr));
+  if (reply == nullptr || reply->format != 8) return {};
+  const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  const int length = xcb_get_property_value_length(reply.get());
+  return std::string(bytes, static_cast<std::size_t>(length)).c_str();
+}
+
+// Printable ASCII is kept, everything else (UTF-8 sequences, control characters) becomes
+// "?": the name goes into a line of code page 1252 text.
+std::string Printable(const std::string& text) {
+  std::string result;
+  for (const char c : text) result += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return result;
+}
+
+}  // namespace
+
+std::string CompositingManagerName() {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return {};
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  const int screen = DefaultScreen(x11->display());
+  const xcb_atom_t selection =
+      Atom(connection, "_NET_WM_CM_S" + std::to_string(screen), false);
+  if (selection == XCB_ATOM_NONE) return {};
+  Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, selection), nullptr));
+  if (owner == nullptr || owner->owner == XCB_WINDOW_NONE) return {};
+  std::string name = TextProperty(connection, owner->owner,
+                                   Atom(connection, "_NET_WM_NAME", true),
+                                   Atom(connection, "UTF8_STRING", false));
+  if (name.empty()) {
+    name = TextProperty(connection, owner->owner, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  }
+  if (name.empty()) {
+    // WM_CLASS is instance NUL class NUL: the instance name comes first.
+    name = TextProperty(connection, owner->owner, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  }
+  return name.empty() ? std::string("ohne Namen") : Printable(name);
+}
+
+void RequestCompositorBypass(std::uintptr_t topLevel) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || topLevel == 0) return;
+  const xcb_atom_t bypass = Atom(connection, "_NET_WM_BYPASS_COMPOSITOR", false);
+  if (bypass == XCB_ATOM_NONE) return;
+  const std::uint32_t on = 1;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(topLevel),
+                      bypass, XCB_ATOM_CARDINAL, 32, 1, &on);
+  xcb_flush(connection);
+}
+
+double RefreshRateAt(int x, int y) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return 0.0;
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return 0.0;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+      xcb_randr_get_screen_resources_current_reply(
+          connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+  if (resources == nullptr) return 0.0;
+  const xcb_randr_crtc_t* crtcs =
+      xcb_randr_get_screen_resources_current_crtcs(resources.get());
+  const int crtcCount = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
+  const xcb_randr_mode_info_t* modes =
+      xcb_randr_get_screen_resources_current_modes(resources.get());
+  const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+  for (int c = 0; c < crtcCount; ++c) {
+    Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+        connection,
+        xcb_randr_get_crtc_info(connection, crtcs[c], resources->config_timestamp), nullptr));
+    if (crtc == nullptr || crtc->mode == XCB_NONE) continue;
+    if (x < crtc->x || y < crtc->y || x >= crtc->x + crtc->width ||
+        y >= crtc->y + crtc->height) {
+      continue;
+    }
+    for (int m = 0; m < modeCount; ++m) {
+      const xcb_randr_mode_info_t& mode = modes[m];
+      if (mode.id != crtc->mode) continue;
+      double lines = mode.vtotal;
+      if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2.0;
+      if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2.0;
+      if (mode.htotal == 0 || lines <= 0.0) return 0.0;
+      return static_cast<double>(mode.dot_clock) / (mode.htotal * lines);
+    }
+    return 0.0;
+  }
+  return 0.0;
+}
+
+VisibilityWatch::VisibilityWatch(std::uintptr_t window)
+    : m_window(static_cast<std::uint32_t>(window)) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || window == 0) return;
+  // Qt selects its own events on the window; visibility changes are added to them.
+  Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, m_window), nullptr));
+  if (attributes == nullptr) return;
+  const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+  xcb_change_window_attributes(connection, m_window, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection);
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  m_installed = true;
+}
+
+VisibilityWatch::~VisibilityWatch() {
+  if (m_installed && QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+}
+
+// Installed only on an X connection, so every message is an xcb event: one look at its
+// type, and the window and state for the rare visibility change.
+bool VisibilityWatch::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY) return false;
+  const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
+  if (visibility->window == m_window) {
+    m_obscured = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+  }
+  return false;
+}
+
+bool IsXWayland() {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return false;
+  static const char kName[] = "XWAYLAND";
+  Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+      connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
+  return reply != nullptr && reply->present;
+}
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the notes after a run, on a real X server with openbox: a run
+whose figure is not that of 512 x 512 shown frames drawn right says so on stderr, an
+undisturbed run says nothing.
+
+    scripts/with-display python3 tests/e2e/test_run_notes.py \\
+        --binary build/grafikkarten-benchmark [unittest options]
+"""
+
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+import e2e_util as u  # noqa: E402
+
+TITLE = "Grafikkarten-Benchmark | Tessolar"
+PREFIX = "grafikkarten-benchmark: "
+HIDDEN_RE = re.compile(PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
+                       r"nicht zu sehen .*weniger gut vergleichbar\.")
+START_TIMEOUT = 30.0
+RUN_TIMEOUT = 60.0
+
+BINARY = None
+
+
+def notes(app):
+    """The stderr lines about runs (each names one)."""
+    return [ln for ln in app.stderr().splitlines() if " Lauf " in ln]
+
+
+class RunNotesTest(unittest.TestCase):
+
+    def start(self, seconds, extra_env=None):
+        app = u.App(BINARY, [str(seconds)], extra_env=extra_env)
+        self.addCleanup(app.close)
+        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        u.wait_until_placed(wid)
+        return app, wid
+
+    def finish(self, app):
+        """Waits for the run's result line and the notes after it, then ends the program."""
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while "Lauf 1 :" not in app.stdout():
+            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
+            time.sleep(0.1)
+        time.sleep(1.0)  # the notes follow the result line before the dialog opens
+        app.kill()
+        for line in notes(app):
+            self.assertTrue(line.startswith(PREFIX), f"note without the name: {line!r}")
+        self.assertEqual(len([ln for ln in app.stdout().splitlines() if ln.strip()]), 2,
+                         app.describe())
+
+    def hidden_seconds(self, app):
+        found = [HIDDEN_RE.fullmatch(ln) for ln in notes(app)]
+        found = [m for m in found if m]
+        self.assertEqual(len(found), 1, app.describe())
+        return float(found[0]["s"].replace(",", "."))
+
+    def test_an_undisturbed_run_gives_no_note(self):
+        app, _ = self.start(4)
+        self.finish(app)
+        self.assertEqual(notes(app), [], app.describe())
+
+    def test_a_window_covered_by_another_program_counts_as_hidden(self):
+        app, wid = self.start(10)
+        client = u.window_geometry(wid)
+        time.sleep(2.0)
+        cover = subprocess.Popen(
+            ["xlogo", "-geometry", "%dx%d+%d+%d" % (client.width + 80, client.height + 80,
+                                                   max(client.x - 40, 0), max(client.y - 60, 0))])
+        self.addCleanup(cover.kill)
+        time.sleep(3.0)
+        cover.kill()
+        cover.wait()
+        self.finish(app)
+        said = self.hidden_seconds(app)
+        self.assertTrue(1.5 <= said <= 5.0, notes(app))
+
+    def test_a_window_moved_off_the_screen_counts_as_hidden(self):
+        # openbox keeps a moved window partly on the screen; fluxbox lets it go.
+        display = u.Display(wm="fluxbox")
+        display.__enter__()
+        self.addCleanup(display.__exit__, None, None, None)
+        app, wid = self.start(10)
+        client = u.window_geometry(wid)
+        screen_w, screen_h = u.screen_size()
+        time.sleep(2.0)
+        u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(screen_w + 100),
+                   str(screen_h + 100))
+        time.sleep(3.0)
+        u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(client.x), str(client.y))
+        self.finish(app)
+        said = self.hidden_seconds(app)
+        self.assertTrue(1.5 <= said <= 5.0, notes(app))
+
+    def test_a_compositing_manager_is_asked_to_step_aside_and_named(self):
+        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
+        self.addCleanup(compositor.wait)
+        self.addCleanup(compositor.kill)
+        time.sleep(1.0)
+        self.assertIsNone(compositor.poll(), "xcompmgr did not start")
+        app, wid = self.start(4)
+        bypass = u.run_tool("xprop", "-id", str(wid), "_NET_WM_BYPASS_COMPOSITOR")
+        self.assertIn("_NET_WM_BYPASS_COMPOSITOR(CARDINAL) = 1", bypass)
+        self.finish(app)
+        named = [ln for ln in notes(app) if "Compositing-Manager (xcompmgr)" in ln]
+        self.assertEqual(len(named), 1, app.describe())
+        self.assertTrue(named[0].startswith(PREFIX + "Während Lauf 1 "), named[0])
+
+    def test_a_surface_reduced_by_the_scale_factor_is_named_with_its_size(self):
+        app, wid = self.start(4, extra_env={"QT_SCALE_FACTOR": "2"})
+        self.finish(app)
+        size = u.renderer_fields(app.stdout().splitlines()[0])["size"]
+        width, height = (int(v) for v in size.split("x"))
+        self.assertLess(height, 512, "run this on a 1280 x 1024 screen")
+        small = [ln for ln in notes(app) if "Zeichenfläche nur" in ln]
+        self.assertEqual(small, [PREFIX + f"In Lauf 1 war die Zeichenfläche nur {width} × "
+                                 f"{height} Pixel groß statt 512 × 512, weil das "
+                                 "Benchmark-Fenster nicht ganz auf den Bildschirm passte "
+                                 "(kleiner Bildschirm oder großer Skalierungsfaktor). Jedes Bild "
+                                 "hatte weniger Arbeit, der Messwert ist mit Läufen auf "
+                                 "512 × 512 nicht vergleichbar."], app.describe())
+
+
+def configure(binary, _artifacts):
+    global BINARY
+    BINARY = binary
+
+
+if __name__ == "__main__":
+    u.run_tests(configure)

@@ -1,0 +1,145 @@
+#include "bench/run_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "fakes/fake_device.h"
+
+namespace {
+
+// A 4 x 4 texture: the quad's pixels (0..1, 0..1) are the means of its 2 x 2 blocks.
+const std::vector<std::uint32_t> kTexels = {
+    0xFF000000, 0xFF040404, 0xFF100000, 0xFF100000,  //
+    0xFF080808, 0xFF0C0C0C, 0xFF100000, 0xFF100000,  //
+    0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFF00FE00,  //
+    0xFF0000FF, 0xFF0000FD, 0xFF00FF00, 0xFF00FF00,  //
+};
+// Means rounded to nearest: (0+4+8+12)/4 = 6; 0x10; blue (255*3+253)/4 = 254.5 -> 255;
+// green (255*3+254)/4 = 254.75 -> 255.
+const std::vector<std::uint32_t> kRight = {0xFF060606, 0xFF100000, 0xFF0000FF, 0xFF00FF00};
+
+TEST(CheckPicture, ComparesEachPixelWithItsTexelMeanWithinOne) {
+  bench::PictureCheck check = bench::CheckPicture(kRight, 2, 2, kTexels, 4);
+  EXPECT_EQ(check.pixels, 4);
+  EXPECT_EQ(check.wrongPixels, 0);
+  EXPECT_EQ(check.largestDeviation, 0);
+
+  std::vector<std::uint32_t> picture = kRight;
+  picture[0] = 0x00070605;  // off by one in two channels, alpha ignored: still right
+  check = bench::CheckPicture(picture, 2, 2, kTexels, 4);
+  EXPECT_EQ(check.wrongPixels, 0);
+  EXPECT_EQ(check.largestDeviation, 1);
+
+  // A nearest-texel picture: the top-left texel of each block instead of the mean.
+  picture = {kTexels[0], kTexels[2], kTexels[8], kTexels[10]};
+  check = bench::CheckPicture(picture, 2, 2, kTexels, 4);
+  EXPECT_EQ(check.wrongPixels, 1);  // only the first block's texels differ by more than 1
+  EXPECT_EQ(check.largestDeviation, 6);
+
+  picture = kRight;
+  picture[3] = 0xFF00FF80;  // red or blue off by a lot in one pixel
+  check = bench::CheckPicture(picture, 2, 2, kTexels, 4);
+  EXPECT_EQ(check.wrongPixels, 1);
+  EXPECT_EQ(check.largestDeviation, 0x80);
+}
+
+TEST(CheckPicture, PixelsBeyondTheQuadMustBeBlackAndShortBuffersCompareNothing) {
+  // A 3 x 3 surface over a 4 x 4 texture: column 2 and row 2 lie beyond the 2 x 2 quad.
+  std::vector<std::uint32_t> picture = {kRight[0], kRight[1], 0xFF000000,  //
+                                        kRight[2], kRight[3], 0xFF000000,  //
+                                        0xFF000000, 0xFF000000, 0xFF000001};
+  bench::PictureCheck check = bench::CheckPicture(picture, 3, 3, kTexels, 4);
+  EXPECT_EQ(check.pixels, 9);
+  EXPECT_EQ(check.wrongPixels, 0);
+  picture[2] = 0xFF203040;
+  check = bench::CheckPicture(picture, 3, 3, kTexels, 4);
+  EXPECT_EQ(check.wrongPixels, 1);
+  EXPECT_EQ(check.largestDeviation, 0x40);
+
+  check = bench::CheckPicture(std::vector<std::uint32_t>(3), 2, 2, kTexels, 4);
+  EXPECT_EQ(check.pixels, 0);
+  EXPECT_EQ(check.wrongPixels, 0);
+}
+
+TEST(DisplayRateDivisor, FigureNearTheRateOrItsHalfOrThirdWithASmallSpread) {
+  struct Case {
+    float fps;
+    float deviation;
+    double hz;
+    int divisor;
+  };
+  const Case cases[] = {
+      {60.0f, 0.1f, 60.0, 1},      // vsync at 60 Hz
+      {59.5f, 0.5f, 59.95, 1},     // within 1 %
+      {60.7f, 0.1f, 60.0, 0},      // 1,2 % off
+      {60.0f, 1.2f, 60.0, 0},      // spread 2 %: an unsteady run, not the display
+      {60.0f, 1.19f, 60.0, 1},
+      {72.0f, 0.2f, 144.0, 2},     // half of 144 Hz
+      {40.0f, 0.1f, 120.0, 3},     // a third of 120 Hz
+      {30.0f, 0.1f, 120.0, 0},     // a quarter is not judged
+      {200.0f, 0.5f, 60.0, 0},     // faster than the display: the card's figure
+      {60.0f, 0.1f, 0.0, 0},       // rate unknown (Xvfb)
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 60.0, 0},  // a run without a figure
+      {std::numeric_limits<float>::infinity(), 0.0f, 60.0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bench::DisplayRateDivisor(c.fps, c.deviation, c.hz), c.divisor)
+        << c.fps << " +- " << c.deviation << " at " << c.hz << " Hz";
+  }
+}
+
+TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
+  EXPECT_EQ(bench::HiddenRunNote(2, 1530),
+            "In Lauf 2 war das Benchmark-Fenster 1,53 s lang nicht zu sehen (minimiert, "
+            "verdeckt, au\xDF" "erhalb des Bildschirms oder auf einer anderen Arbeitsfl\xE4" "che). "
+            "Der Messwert ist mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.");
+  EXPECT_EQ(bench::SmallSurfaceNote(1, 510, 373).rfind(
+                "In Lauf 1 war die Zeichenfl\xE4" "che nur 510 \xD7 373 Pixel gro\xDF statt 512 \xD7 512,",
+                0),
+            0u);
+  bench::PictureCheck check;
+  check.pixels = 262144;
+  check.wrongPixels = 65536;
+  check.largestDeviation = 97;
+  EXPECT_NE(bench::WrongPictureNote(3, check).find("(25,00 % der Pixel weichen ab, um bis zu 97 "
+                                                   "von 255 Stufen)"),
+            std::string::npos);
+  EXPECT_NE(bench::DisplayRateNote(1, 143.856, 2).find("der H\xE4lfte der Bildwiederholrate "
+                                                       "(143,86 Hz)"),
+            std::string::npos);
+  for (const std::string& note :
+       {bench::HiddenRunNote(4, 10), bench::SmallSurfaceNote(4, 1, 1),
+        bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1),
+        bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr")}) {
+    EXPECT_NE(note.find("Lauf 4 "), std::string::npos) << note;
+    EXPECT_EQ(note.find(':'), std::string::npos) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << note;
+    EXPECT_EQ(note.back(), '.') << note;
+  }
+}
+
+TEST(FinishedRunNotes, AnUndisturbedRunGetsNone) {
+  fakes::FakeDevice device;
+  device.texels.assign(1024u * 1024u, 0xFF000000u);
+  device.presentedFrame.assign(512u * 512u, 0xFF000000u);  // the scene over black texels
+  device.refreshHz = 60.0;
+  bench::RunState state;
+  state.RunNumber = 1;
+  bench::RunResults results;
+  results.AverageFps = 10.94f;
+  results.FpsDeviation = 0.2f;
+  EXPECT_TRUE(bench::FinishedRunNotes(device, state, results, {}).empty());
+
+  device.presentedFrame[512 * 511 + 511] = 0xFF000010u;  // one pixel off
+  const std::vector<std::string> notes = bench::FinishedRunNotes(device, state, results, {});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("(0,00 % der Pixel weichen ab, um bis zu 16 von 255 Stufen)"),
+            std::string::npos);
+
+  device.presentedFrame.clear();  // a device that cannot read back: nothing to judge
+  EXPECT_TRUE(bench::FinishedRunNotes(device, state, results, {}).empty());
+}
+
+}  // namespace
