@@ -169,9 +169,33 @@ bool IsXWayland() {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return false;
   static const char kName[] = "XWAYLAND";
-  Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+  Reply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(
       connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
-  return reply != nullptr && reply->present;
+  if (extension != nullptr && extension->present) return true;
+  // XWayland before 23.1 has no extension of its own, but names its RandR outputs
+  // XWAYLAND0, XWAYLAND1, ...
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+      xcb_randr_get_screen_resources_current_reply(
+          connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+  if (resources == nullptr) return false;
+  const xcb_randr_output_t* outputs =
+      xcb_randr_get_screen_resources_current_outputs(resources.get());
+  const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+  for (int i = 0; i < count; ++i) {
+    Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
+        connection,
+        xcb_randr_get_output_info(connection, outputs[i], resources->config_timestamp),
+        nullptr));
+    if (output == nullptr) continue;
+    const auto* name =
+        reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get()));
+    const int length = xcb_randr_get_output_info_name_length(output.get());
+    if (length >= 8 && std::memcmp(name, kName, 8) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace platform

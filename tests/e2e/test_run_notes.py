@@ -7,8 +7,11 @@ undisturbed run says nothing.
         --binary build/grafikkarten-benchmark [unittest options]
 """
 
+import os
 import re
+import shutil
 import subprocess
+import tempfile
 import sys
 import time
 import unittest
@@ -123,6 +126,46 @@ class RunNotesTest(unittest.TestCase):
                                  "(kleiner Bildschirm oder großer Skalierungsfaktor). Jedes Bild "
                                  "hatte weniger Arbeit, der Messwert ist mit Läufen auf "
                                  "512 × 512 nicht vergleichbar."], app.describe())
+
+
+class XWaylandTest(unittest.TestCase):
+
+    def test_the_renderer_line_says_xwayland_and_the_wayland_compositor_is_named(self):
+        runtime = tempfile.mkdtemp(prefix="e2e-xwayland-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        os.chmod(runtime, 0o700)
+        log_path = os.path.join(runtime, "weston.log")
+        with open(log_path, "wb") as log:
+            weston = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--socket=bench-wayland",
+                 "--no-config", "--idle-time=0", "--xwayland"],
+                env=dict(os.environ, XDG_RUNTIME_DIR=runtime), stdin=subprocess.DEVNULL,
+                stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(weston.wait)
+        self.addCleanup(weston.terminate)
+        # weston picks a free display number for XWayland and says which.
+        display = None
+        deadline = time.monotonic() + 20.0
+        while display is None:
+            self.assertTrue(weston.poll() is None and time.monotonic() < deadline,
+                            "weston with XWayland did not come up")
+            with open(log_path, encoding="utf-8", errors="replace") as f:
+                m = re.search(r"xserver listening on display (:\d+)", f.read())
+            display = m[1] if m else None
+            time.sleep(0.1)
+        app = u.App(BINARY, ["1"], extra_env={
+            "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
+            "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
+        self.addCleanup(app.close)
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while "Lauf 1 :" not in app.stdout():
+            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
+            time.sleep(0.1)
+        time.sleep(1.0)
+        app.kill()
+        fields = u.renderer_fields(app.stdout().splitlines()[0])
+        self.assertEqual(fields["system"], "xcb/glx (XWayland)", app.describe())
+        self.assertIn("lief ein Compositing-Manager (Weston WM)", app.stderr(), app.describe())
 
 
 def configure(binary, _artifacts):
