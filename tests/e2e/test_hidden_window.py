@@ -83,6 +83,11 @@ class HiddenWindowTest(unittest.TestCase):
         self.assertIsNotNone(done, f"run did not end\n{app.describe()}")
         end = next(ts for ts, t in done if t.endswith(" 100 %"))
         fps = figure(app)
+        # The notes follow the result line once the run's picture has been checked.
+        deadline = time.monotonic() + (5.0 if hide else 1.0)
+        while time.monotonic() < deadline and not any(
+                HIDDEN_RE.fullmatch(ln) for ln in app.stderr().splitlines()):
+            time.sleep(0.1)
         app.kill()  # its results dialog would be taken for the next run's window
         return fps, end - first, app
 
