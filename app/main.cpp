@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";
   const bool hasArgument = argc > 1;
-  // Without a reachable display Qt would abort; X11 unless the user chose otherwise.
+  // Without a display the program can show its windows on, Qt would abort, hang or draw
+  // for nobody; X11 unless the user chose otherwise.
   if (!platform::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
+  platform::EndOnLostDisplay(app::kExitDisplayLost);
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));

@@ -25,8 +25,11 @@ using ui::kDefaultFont;
 using ui::kHeadingFont;
 inline constexpr int kEscapeShortcut = 1;
 
-// Exit code when the benchmark cannot run at all (no surface or texture).
+// Exit code when the benchmark cannot run at all (no display it can show its windows on,
+// no surface or texture).
 inline constexpr int kExitNoGraphics = 2;
+// Exit code when the connection to the display broke while the program ran.
+inline constexpr int kExitDisplayLost = 3;
 
 // The renderer report on stdout, one line whose fields never change order:
 // "OpenGL: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",

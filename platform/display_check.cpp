@@ -1,45 +1,159 @@
 #include "platform/display_check.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
 
+#include <QtGlobal>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp1252.h"
+#include "platform/display_choice.h"
+
 namespace platform {
 namespace {
 
-// The value of Qt's option `-name value` (or `--name value`) in argv, or nullptr.
-const char* QtOption(int argc, char** argv, std::string_view name) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--")) arg.remove_prefix(1);
-    if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name) {
-      return argv[i + 1];
-    }
-  }
-  return nullptr;
-}
+constexpr int kX11AnswerTimeoutMs = 3000;
 
 std::string Environment(const char* name) {
   const char* value = getenv(name);
   return value != nullptr ? value : "";
 }
 
-// Empty when the X server answers, else why not.
-std::string ReachX11(const std::string& display) {
-  if (display.empty()) return "DISPLAY ist nicht gesetzt";
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool failed = xcb_connection_has_error(connection) != 0;
+// A value from the command line or the environment as it goes into one line of stderr:
+// control characters become '?', so the line stays one line.
+std::string Shown(std::string_view value) {
+  std::string shown(value);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// "grafikkarten-benchmark: " and the sentences of `cp1252`, in which every `%` stands for
+// the next of `values` (taken as they are, not converted).
+std::string Line(std::string_view cp1252, std::initializer_list<std::string> values) {
+  std::string line = "grafikkarten-benchmark: ";
+  auto value = values.begin();
+  std::size_t start = 0;
+  for (std::size_t at = cp1252.find('%'); at != std::string_view::npos;
+       at = cp1252.find('%', start)) {
+    line += Cp1252ToUtf8(cp1252.substr(start, at - start));
+    if (value != values.end()) line += Shown(*value++);
+    start = at + 1;
+  }
+  line += Cp1252ToUtf8(cp1252.substr(start));
+  return line;
+}
+
+// What the X server said to a connection made in a child process.
+struct X11Answer {
+  enum Kind : int { Usable, Refused, NoScreen, CannotDraw } kind = Refused;
+  int screen = 0;     // the screen DISPLAY names
+  int rootDepth = 0;  // of the named screen
+};
+
+// Connects in this (child) process and describes the server's answer.
+X11Answer AskX11(const std::string& display) {
+  X11Answer answer;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), &answer.screen);
+  const int error = xcb_connection_has_error(connection);
+  if (error != 0) {
+    // libxcb checks the screen number against the server's setup itself.
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN) answer.kind = X11Answer::NoScreen;
+    xcb_disconnect(connection);
+    return answer;
+  }
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  if (answer.screen < 0 || answer.screen >= xcb_setup_roots_length(setup)) {
+    answer.kind = X11Answer::NoScreen;
+    xcb_disconnect(connection);
+    return answer;
+  }
+  xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < answer.screen; ++i) xcb_screen_next(&screen);
+  answer.rootDepth = screen.data->root_depth;
+  std::vector<ScreenVisual> visuals;
+  for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen.data);
+       depth.rem > 0; xcb_depth_next(&depth)) {
+    for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data);
+         visual.rem > 0; xcb_visualtype_next(&visual)) {
+      visuals.push_back({depth.data->depth, visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR});
+    }
+  }
+  answer.kind = CanDrawOn(visuals) ? X11Answer::Usable : X11Answer::CannotDraw;
   xcb_disconnect(connection);
-  return failed ? "DISPLAY=" + display + " antwortet nicht" : "";
+  return answer;
+}
+
+// Asks the X server from a child process, so that a server that accepts the connection but
+// never sends its setup reply (a stopped one) costs at most `timeoutMs`. False when the
+// child gave no answer in time.
+bool AskX11Bounded(const std::string& display, int timeoutMs, X11Answer& answer) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    answer = AskX11(display);
+    return true;
+  }
+  std::fflush(nullptr);
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    answer = AskX11(display);
+    return true;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const X11Answer asked = AskX11(display);
+    const ssize_t written = write(fds[1], &asked, sizeof asked);
+    _exit(written == static_cast<ssize_t>(sizeof asked) ? 0 : 1);
+  }
+  close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool answered = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd reader{fds[0], POLLIN, 0};
+    const int ready = poll(&reader, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      ssize_t got = 0;
+      do {
+        got = read(fds[0], &answer, sizeof answer);
+      } while (got < 0 && errno == EINTR);
+      answered = got == static_cast<ssize_t>(sizeof answer);
+      if (!answered) answer = X11Answer{};  // the child died before it could say anything
+      answered = true;
+    }
+    break;
+  }
+  close(fds[0]);
+  if (!answered) kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return answered;
 }
 
 // Empty when a Wayland compositor listens on the socket, else why not.
@@ -64,46 +178,147 @@ std::string ReachWayland() {
   return reached ? "" : "WAYLAND_DISPLAY=" + name + " antwortet nicht";
 }
 
+// The line said when the display connection breaks; prepared while the display is known.
+std::string g_lostLine;
+int g_lostExitCode = 1;
+QtMessageHandler g_previousHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Qt's X11 and Wayland platforms say this and then call exit(1), which would run the
+  // destructors of windows and GL objects over the dead connection.
+  if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                               message.startsWith(QLatin1String("The Wayland connection broke")))) {
+    std::cout.flush();
+    const std::string line = g_lostLine + "\n";
+    std::size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(g_lostExitCode);
+  }
+  if (g_previousHandler != nullptr) {
+    g_previousHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
 }  // namespace
 
 bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
+  const std::string scale = Environment("QT_SCALE_FACTOR");
+  if (!IsValidScaleFactor(scale)) {
+    err << Line("Der Benchmark kann nicht starten, weil QT_SCALE_FACTOR=% kein g\xFC" "ltiger "
+                "Skalierungsfaktor ist. Setzen Sie eine Zahl gr\xF6\xDF" "er als 0 mit "
+                "Dezimalpunkt (etwa 1.5) oder lassen Sie QT_SCALE_FACTOR weg.",
+                {scale})
+        << std::endl;
+    return false;
+  }
+
   std::string choice;
-  if (const char* option = QtOption(argc, argv, "platform")) {
+  std::string source;  // where the choice came from, as the user wrote it
+  std::string setting;
+  if (const char* option = PlatformOption(argc, argv)) {
     choice = option;
+    source = "-platform " + choice;
+    setting = "die Option -platform";
   } else {
     choice = Environment("QT_QPA_PLATFORM");
+    source = "QT_QPA_PLATFORM=" + choice;
+    setting = "QT_QPA_PLATFORM";
   }
   if (choice.empty()) {
     choice = "xcb";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
-  const char* displayOption = QtOption(argc, argv, "display");
+  const char* displayOption = DisplayOption(argc, argv);
   const std::string display = displayOption != nullptr ? displayOption : Environment("DISPLAY");
 
-  // Qt tries the platforms of a list "a;b" in turn; "name:options" carries options.
+  // Qt tries the entries of a list "a;b" in turn and takes the first that connects.
   std::vector<std::string> reasons;
-  std::string_view rest = choice;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    std::string_view entry = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    const std::string_view name = entry.substr(0, entry.find(':'));
-    std::string why;
-    if (name == "xcb") {
-      why = ReachX11(display);
-    } else if (name.starts_with("wayland")) {
-      why = ReachWayland();
+  const std::vector<std::string_view> entries = PlatformEntries(choice);
+  for (const std::string_view entry : entries) {
+    switch (PlatformWindowSystem(entry)) {
+      case WindowSystem::X11: {
+        if (display.empty()) {
+          reasons.push_back("DISPLAY ist nicht gesetzt");
+          break;
+        }
+        X11Answer answer;
+        if (!AskX11Bounded(display, kX11AnswerTimeoutMs, answer)) {
+          reasons.push_back("DISPLAY=" + Shown(display) + " antwortet nicht innerhalb von " +
+                            std::to_string(kX11AnswerTimeoutMs / 1000) + " Sekunden");
+        } else if (answer.kind == X11Answer::Refused) {
+          reasons.push_back("DISPLAY=" + Shown(display) + " antwortet nicht");
+        } else if (answer.kind == X11Answer::NoScreen) {
+          reasons.push_back("DISPLAY=" + Shown(display) + " nennt Bildschirm " +
+                            std::to_string(answer.screen) + ", den die Anzeige nicht hat");
+        } else if (answer.kind == X11Answer::CannotDraw) {
+          err << Line("Der Benchmark kann nicht starten, weil der Bildschirm der Anzeige "
+                      "DISPLAY=% keine Farben mit 16 Bit oder mehr zeigt (TrueColor), er hat "
+                      "% Bit Farbtiefe. Stellen Sie die Anzeige auf 24 Bit Farbtiefe um.",
+                      {display, std::to_string(answer.rootDepth)})
+              << std::endl;
+          return false;
+        } else {
+          g_lostLine = Line("Die Verbindung zur Anzeige DISPLAY=% ist abgebrochen, der "
+                            "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
+                            {display});
+          return true;
+        }
+        break;
+      }
+      case WindowSystem::Wayland: {
+        std::string why = ReachWayland();
+        if (why.empty()) {
+          g_lostLine = Line("Die Verbindung zur Anzeige WAYLAND_DISPLAY=% ist abgebrochen, der "
+                            "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
+                            {Environment("WAYLAND_DISPLAY").empty()
+                                 ? std::string("wayland-0")
+                                 : Environment("WAYLAND_DISPLAY")});
+          return true;
+        }
+        reasons.push_back(std::move(why));
+        break;
+      }
+      case WindowSystem::None: {
+        const std::string_view name = entry.substr(entry.find_first_not_of(':'));
+        err << Line("Der Benchmark kann nicht starten, weil die Qt-Plattform \x84%\x93 (%) "
+                    "kein Fenster auf einem Bildschirm zeigt. W\xE4" "hlen Sie xcb oder "
+                    "wayland, oder lassen Sie % weg.",
+                    {std::string(name.substr(0, name.find(':'))), source, setting})
+            << std::endl;
+        return false;
+      }
     }
-    if (why.empty()) return true;
-    reasons.push_back(std::move(why));
   }
-  if (reasons.empty()) return true;
+  if (entries.empty()) {
+    err << Line("Der Benchmark kann nicht starten, weil % keine Qt-Plattform nennt. W\xE4" "hlen "
+                "Sie xcb oder wayland, oder lassen Sie % weg.",
+                {source, setting})
+        << std::endl;
+    return false;
+  }
   std::string line = "grafikkarten-benchmark: Der Benchmark kann nicht starten: Keine Anzeige "
                      "erreichbar (";
   for (std::size_t i = 0; i < reasons.size(); ++i) line += (i > 0 ? "; " : "") + reasons[i];
   line += ").";
   err << line << std::endl;
   return false;
+}
+
+void EndOnLostDisplay(int exitCode) {
+  g_lostExitCode = exitCode;
+  if (g_lostLine.empty()) {
+    g_lostLine = Line("Die Verbindung zur Anzeige ist abgebrochen, der Benchmark endet. Ein "
+                      "Lauf, der gerade lief, gibt keinen Messwert.",
+                      {});
+  }
+  g_previousHandler = qInstallMessageHandler(OnQtMessage);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -49,6 +51,9 @@ class ProgramWindow final : public QWidget {
 };
 
 namespace {
+
+// How long an error box may take to appear on the screen before the program ends without it.
+constexpr int kErrorShowTimeoutMs = 5000;
 
 QIcon ApplicationIcon() {
   QIcon icon;
@@ -448,7 +453,20 @@ Event QtToolkit::PollEvent() {
 void QtToolkit::ShowError(std::string_view text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Grafikkarten-Benchmark"),
                   FromCp1252(text), QMessageBox::Ok);
-  box.exec();
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  // A box the window system never shows (a window manager that does not map it) would wait
+  // for a user who cannot see it: it is waited for only once it is on the screen.
+  QElapsedTimer waited;
+  waited.start();
+  const auto shown = [&box] {
+    return box.windowHandle() != nullptr && box.windowHandle()->isExposed();
+  };
+  while (!shown() && waited.elapsed() < kErrorShowTimeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!shown()) QThread::msleep(10);
+  }
+  if (shown()) box.exec();
 }
 
 QWidget* QtToolkit::WindowWidget(int window) const {

@@ -95,7 +95,9 @@ class Toolkit {
   // Never blocks: handles what is pending and returns one event, or kind None.
   virtual Event PollEvent() = 0;
 
-  // A modal error message for a failure that stops the program.
+  // A modal error message for a failure that stops the program. Waits for the user only
+  // while the message is on the screen: when the window system does not show it within a
+  // few seconds, it returns without it.
   virtual void ShowError(std::string_view text) = 0;
 };
 
