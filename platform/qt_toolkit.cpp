@@ -389,6 +389,11 @@ int QtToolkit::AddTextBox(int x, int y, int width, int height) {
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // No menus of their own (Qt's would be English); Ctrl+A and Ctrl+C still select and copy.
   box->setContextMenuPolicy(Qt::NoContextMenu);
+  // Fusion draws the frame on the box's outermost pixels, and the white text area starts
+  // right inside it. At a fractional scale (QT_SCALE_FACTOR 1.25, 1.5) both edges round to
+  // device pixels, and a line falls outside what the box may paint or under the text area.
+  // One pixel of room on either side of the line keeps all four.
+  box->setStyleSheet(QStringLiteral("QPlainTextEdit { margin: 1px; padding: 1px; }"));
   box->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
   box->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
   return AddControl(box, x, y, width, height);

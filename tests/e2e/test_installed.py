@@ -26,6 +26,22 @@ RUN_TIMEOUT = 90.0  # the menu entry gives no run length: 10 s
 BINARY = None
 
 
+def menu_entry_key(key):
+    """One key of the installed menu entry's [Desktop Entry] group."""
+    with open(MENU_ENTRY, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line[len(key) + 1:].strip()
+    raise AssertionError(f"{MENU_ENTRY} has no {key} line")
+
+
+def window_class(wid):
+    """The class part of WM_CLASS, which docks match against StartupWMClass."""
+    out = u.run_tool("xprop", "-id", str(wid), "WM_CLASS", check=False)
+    values = re.findall(r'"([^"]*)"', out)
+    return values[-1] if values else None
+
+
 def menu_command():
     """The Exec line of the installed menu entry, split, without field codes."""
     with open(MENU_ENTRY, encoding="utf-8") as f:
@@ -47,6 +63,8 @@ class InstalledTest(unittest.TestCase):
         hint = u.wait_for_framed_window(TITLE, timeout=30.0, app=app)
         u.send_key(hint, "Return")  # "Akzeptieren"
         bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+        # A dock ties the window to its menu entry by the window's class.
+        self.assertEqual(window_class(bench), menu_entry_key("StartupWMClass"))
 
         deadline = time.monotonic() + RUN_TIMEOUT
         dialog = None

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The install rules: `cmake --install` into a temporary prefix puts the program, its
-manual page, menu entry, icons and AppStream data where a desktop finds them, with the
-copyright and changelog of the Debian package; the desktop files pass their validators
-and the manual page renders without warnings.
+manual page, menu entry, icons and AppStream data where a desktop finds them, and nothing
+that only a Debian package carries (copyright, changelog.Debian, lintian overrides); the
+desktop files pass their validators, the AppStream release is the version and date of
+debian/changelog, and the manual page renders without warnings or hyphenated line ends.
 
     python3 tests/install/test_install.py --build build
 """
 
 import argparse
-import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,6 +20,41 @@ import unittest
 APP_ID = "de.tessolar.GrafikkartenBenchmark"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 BUILD = None
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+
+
+def changelog_release():
+    """(version, YYYY-MM-DD) of the top entry of debian/changelog."""
+    with open(os.path.join(SOURCE, "debian", "changelog"), encoding="utf-8") as f:
+        text = f.read()
+    version = re.match(r"[a-z0-9.+-]+ \(([^)]+)\) ", text).group(1)
+    day, month, year = re.search(r"(?m)^ -- .*  \w{3}, (\d{1,2}) (\w{3}) (\d{4}) ",
+                                 text).groups()
+    return version, f"{year}-{MONTHS.index(month) + 1:02d}-{int(day):02d}"
+
+
+def broken_line_ends(text):
+    """Lines of rendered text whose last word is broken by hyphenation: ending in a
+    hyphenation sign (U+2010, a soft hyphen) or in a hyphen after a letter where the next
+    line goes on in lower case (a word written with a hyphen, "Qt-Optionen", goes on with
+    a capital)."""
+    lines = text.splitlines()
+    broken = []
+    for i, line in enumerate(lines):
+        stripped = line.rstrip()
+        following = lines[i + 1].lstrip() if i + 1 < len(lines) else ""
+        if stripped.endswith(("\u2010", "\u00ad")):
+            broken.append(stripped)
+        elif re.search(r"[^\W\d_]-$", stripped) and following[:1].islower():
+            broken.append(stripped)
+    return broken
+
+
+def render_manual_page(page, width):
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH=str(width))
+    return subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page],
+                          capture_output=True, text=True, timeout=60, env=env)
 
 
 def png_size(path):
@@ -64,10 +100,7 @@ class InstallTest(unittest.TestCase):
         found = sorted(os.path.relpath(os.path.join(d, f), self.prefix)
                        for d, _, files in os.walk(self.prefix) for f in files)
         want = sorted(["bin/grafikkarten-benchmark",
-                       "share/man/man1/grafikkarten-benchmark.1.gz",
-                       "share/doc/grafikkarten-benchmark/copyright",
-                       "share/doc/grafikkarten-benchmark/changelog.Debian.gz",
-                       "share/lintian/overrides/grafikkarten-benchmark",
+                       "share/man/man1/grafikkarten-benchmark.1",
                        f"share/applications/{APP_ID}.desktop",
                        f"share/metainfo/{APP_ID}.metainfo.xml",
                        f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"]
@@ -79,6 +112,14 @@ class InstallTest(unittest.TestCase):
             icon = self.path("share", "icons", "hicolor", f"{n}x{n}", "apps", APP_ID + ".png")
             self.assertEqual(png_size(icon), (n, n), icon)
 
+    def test_nothing_only_a_debian_package_carries(self):
+        for d, _, files in os.walk(self.prefix):
+            rel = os.path.relpath(d, self.prefix)
+            with self.subTest(folder=rel):
+                self.assertNotRegex(rel, r"(^|/)(lintian|doc)(/|$)")
+                self.assertFalse({"copyright", "changelog.Debian", "changelog.Debian.gz"}
+                                 & set(files), files)
+
     def test_menu_entry_names_the_installed_program_and_icon_in_two_languages(self):
         entry = desktop_entry(self.path("share", "applications", APP_ID + ".desktop"))
         self.assertEqual(entry["Name"], "Grafikkarten-Benchmark")
@@ -88,6 +129,21 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(entry["Comment[de]"])
         self.assertNotEqual(entry["Comment"], entry["Comment[de]"])
         self.assertIn("System", entry["Categories"].split(";"))
+        # Docks tie a window to its entry by WM_CLASS; the generic name says what it is.
+        self.assertEqual(entry["StartupWMClass"], "grafikkarten-benchmark")
+        self.assertEqual(entry["GenericName"], "GPU benchmark")
+        self.assertEqual(entry["GenericName[de]"], "Grafikkarten-Leistungstest")
+
+    def test_appstream_release_is_the_changelog_entry(self):
+        with open(self.path("share", "metainfo", APP_ID + ".metainfo.xml"),
+                  encoding="utf-8") as f:
+            metainfo = f.read()
+        version, date = changelog_release()
+        self.assertRegex(metainfo, rf'<release version="{re.escape(version)}" date="{date}">')
+        self.assertIn("<project_license>GPL-3.0-or-later</project_license>", metainfo)
+        res = subprocess.run([os.path.join(BUILD, "grafikkarten-benchmark"), "--version"],
+                             capture_output=True, text=True, timeout=30)
+        self.assertEqual(res.stdout, f"Grafikkarten-Benchmark {version}\n")
 
     def test_validators_pass(self):
         desktop = self.path("share", "applications", APP_ID + ".desktop")
@@ -101,21 +157,44 @@ class InstallTest(unittest.TestCase):
                 self.assertNotIn("error", (res.stdout + res.stderr).lower())
 
     def test_manual_page_renders_in_german_without_warnings(self):
-        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1.gz")
-        with gzip.open(page) as f:
-            source = f.read().decode("utf-8")
+        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1")
+        with open(page, encoding="utf-8") as f:
+            source = f.read()
         self.assertNotIn("@", source, "a placeholder was left unconfigured")
-        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        res = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page],
-                             capture_output=True, text=True, timeout=60, env=env)
+        res = render_manual_page(page, 80)
         self.assertEqual((res.returncode, res.stderr), (0, ""))
         for heading in ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
-                        "EXIT-STATUS"):
+                        "HINWEISE AUF DER STANDARDFEHLERAUSGABE", "EXIT-STATUS"):
             self.assertRegex(res.stdout, rf"(?m)^{heading}$")
-        for name in ("XDG_CONFIG_HOME", "QT_QPA_PLATFORM", "DRI_PRIME", "--help", "--version"):
-            self.assertIn(name, res.stdout)
+        for name in ("HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DRI_PRIME", "--help", "--version"):
+            self.assertTrue(re.search(rf"(?m)^       ([\w-]+, )*{name}(,| |$)", res.stdout), name)
+        for code in ("0", "2", "3"):
+            self.assertTrue(re.search(rf"(?m)^       {code}      \S", res.stdout), code)
+        # The result line as printed, with its leading blank; a shell keeps '$1E' whole.
+        self.assertIn("\n\\ Lauf 2 : 9,78 ( \\(+- 0,41 )\n", source)
+        self.assertNotRegex(res.stdout, r"(?<!')\$1E")
         for line in res.stdout.splitlines():
             self.assertLessEqual(len(line), 80, line)
+
+    def test_manual_page_has_no_hyphenated_line_ends(self):
+        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1")
+        for width in (72, 80):
+            with self.subTest(width=width):
+                res = render_manual_page(page, width)
+                self.assertEqual(res.returncode, 0, res.stderr)
+                self.assertEqual(broken_line_ends(res.stdout), [])
+
+    def test_hyphenation_check_sees_broken_words(self):
+        text = ("       geteilt durch das Mittel dieser Zeiten.  Bilder nach  dem  let\u2010\n"
+                "       zten\n"
+                "       Ist er ein Software-\n"
+                "       rasterisierer\n"
+                "       Optionen von Qt-\n"
+                "       Optionen\n")
+        self.assertEqual(broken_line_ends(text),
+                         ["       geteilt durch das Mittel dieser Zeiten.  Bilder nach  dem  let\u2010",
+                          "       Ist er ein Software-"])
 
 
 if __name__ == "__main__":

@@ -53,6 +53,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
   EXPECT_EQ(usage.rfind("Aufruf: grafikkarten-benchmark [SEKUNDEN]", 0), 0u) << usage;
   EXPECT_NE(usage.find("--version"), std::string::npos);
   EXPECT_NE(usage.find("Qt-Optionen"), std::string::npos);
+  // A shell replaces $1 in an unquoted $1E: the example is quoted.
+  EXPECT_NE(usage.find("grafikkarten-benchmark '$1E'"), std::string::npos) << usage;
   for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
     end = usage.find('\n', start);
     ASSERT_NE(end, std::string::npos) << "the text ends with a line break";

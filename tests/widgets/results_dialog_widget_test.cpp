@@ -242,4 +242,43 @@ TEST_F(ResultsDialogWidgets, FocusIsVisibleOnEveryButton) {
   });
 }
 
+// The box's frame as the dialog paints it, in device pixels: all four lines stand at any
+// scale. CTest runs this under QT_SCALE_FACTOR 1, 1.25 and 1.5, where
+// Fusion's line on the box's own edge used to fall outside the pixels the box may paint.
+TEST_F(ResultsDialogWidgets, TextBoxShowsAllFourFrameLines) {
+  Show(kTwoRuns, [&](DialogWidgets& d) {
+    QApplication::processEvents();
+    const QImage image = d.window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const qreal scale = image.width() / qreal(d.window->width());
+    const QRgb white = d.box->palette().color(QPalette::Base).rgb();
+    const int background = qGray(d.window->palette().color(QPalette::Window).rgb());
+    const QRect box(d.box->mapTo(d.window, QPoint(0, 0)) * scale, d.box->size() * scale);
+    // The white area, walked out from a point below the text.
+    const QPoint inside(box.left() + box.width() * 3 / 4, box.top() + box.height() * 3 / 4);
+    ASSERT_EQ(image.pixel(inside), white);
+    QRect area(inside, inside);
+    while (image.pixel(area.left() - 1, inside.y()) == white) area.setLeft(area.left() - 1);
+    while (image.pixel(area.right() + 1, inside.y()) == white) area.setRight(area.right() + 1);
+    while (image.pixel(inside.x(), area.top() - 1) == white) area.setTop(area.top() - 1);
+    while (image.pixel(inside.x(), area.bottom() + 1) == white) area.setBottom(area.bottom() + 1);
+    // A side is drawn when every pixel along it has a darker one within 4 pixels outside.
+    auto drawn = [&](QPoint from, QPoint along, QPoint out, int length) {
+      for (int i = 2; i < length - 2; ++i) {
+        bool dark = false;
+        for (int k = 1; k <= 4 && !dark; ++k) {
+          dark = qGray(image.pixel(from + along * i + out * k)) < background - 20;
+        }
+        if (!dark) return false;
+      }
+      return true;
+    };
+    const int w = area.width(), h = area.height();
+    EXPECT_TRUE(drawn(area.topLeft(), {1, 0}, {0, -1}, w)) << "top, scale " << scale;
+    EXPECT_TRUE(drawn(area.bottomLeft(), {1, 0}, {0, 1}, w)) << "bottom, scale " << scale;
+    EXPECT_TRUE(drawn(area.topLeft(), {0, 1}, {-1, 0}, h)) << "left, scale " << scale;
+    EXPECT_TRUE(drawn(area.topRight(), {0, 1}, {1, 0}, h)) << "right, scale " << scale;
+  });
+}
+
 }  // namespace
