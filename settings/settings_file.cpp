@@ -179,6 +179,10 @@ std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
     case ReadOnlyCause::Locked:
       return LockedMessage(settings.path);
     case ReadOnlyCause::NotWritable:
+      if (settings.notWritableError == EROFS) {
+        return NotStored(settings.path, " darf nur gelesen werden", EROFS);
+      }
+      break;
     case ReadOnlyCause::None:
       break;
   }
@@ -393,6 +397,7 @@ void OpenSettings(Settings& settings, const std::string& path) {
   if (!settings.file.IsOpen()) {
     settings.readOnly = true;
     settings.readOnlyCause = ReadOnlyCause::NotWritable;
+    settings.notWritableError = settings.file.LastError();
     settings.file = platform::File::OpenReadOnly(path);
   } else if (settings.file.TryLock() == platform::File::LockResult::Busy) {
     // Another instance has it open: it is read as it is, and left to that one.

@@ -992,6 +992,16 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert: " + path +
                            " konnte nicht angelegt werden (das Dateisystem ist "
                            "schreibgesch\xC3\xBCtzt).");
+    // A file that is there is read, and the message names the filesystem too.
+    if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) ::_exit(77);
+    fs::create_directories(folder);
+    WriteBytes(path, "HideTip=0\r\n");
+    ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(RunSession(path, {1}, &failure), 0);
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert: " + path +
+                           " darf nur gelesen werden (das Dateisystem ist "
+                           "schreibgesch\xC3\xBCtzt).");
+    EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
   });
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount here";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
