@@ -54,7 +54,17 @@ int Run(int argc, char** argv) {
     platform::MonotonicClock clock;
     app::Platform platform{toolkit, device, clock, std::cout, std::cerr,
                            static_cast<std::uint32_t>(gettid())};
-    exitCode = app::RunProgram(platform, hasArgument ? firstArgument.c_str() : nullptr);
+    try {
+      exitCode = app::RunProgram(platform, hasArgument ? firstArgument.c_str() : nullptr);
+    } catch (const std::bad_alloc&) {
+      // What the run held is given back by now: there may be room for the message box.
+      platform::SayOutOfMemory();
+      try {
+        toolkit.ShowError(platform::OutOfMemoryText());
+      } catch (const std::bad_alloc&) {
+      }
+      exitCode = app::kExitNoGraphics;
+    }
   }  // the surface and the windows go before the application object
   return exitCode;
 }

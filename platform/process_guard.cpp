@@ -58,19 +58,26 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 }  // namespace
 
+constexpr const char* kAdvice =
+    " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Grenze f\xFCr den Speicher des "
+    "Programms an (ulimit -v).";
+constexpr const char* kOutOfMemory =
+    "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
+
 void InstallOutOfMemoryExit() {
-  const char* advice =
-      " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Grenze f\xFCr den Speicher "
-      "des Programms an (ulimit -v).\n";
-  g_outOfMemoryLine = "grafikkarten-benchmark: " +
-                      Cp1252ToUtf8(std::string("Der Arbeitsspeicher reicht nicht aus, das "
-                                               "Programm wird beendet.") + advice);
+  g_outOfMemoryLine = "grafikkarten-benchmark: " + Cp1252ToUtf8(OutOfMemoryText()) + "\n";
   g_noThreadLine = "grafikkarten-benchmark: " +
                    Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren Thread starten "
                                             "(zu wenig Arbeitsspeicher) und wird beendet.") +
-                                advice);
+                                kAdvice) +
+                   "\n";
   g_previousTerminate = std::set_terminate(OnTerminate);
   g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
+}
+
+const char* OutOfMemoryText() {
+  static const std::string text = std::string(kOutOfMemory) + kAdvice;
+  return text.c_str();
 }
 
 void SayOutOfMemory() { WriteAll(g_outOfMemoryLine); }

@@ -13,6 +13,8 @@ void InstallOutOfMemoryExit();
 
 // Writes the line about exhausted memory to stderr without allocating anything.
 void SayOutOfMemory();
+// The same text in code page 1252, without the program's name, for a message box.
+const char* OutOfMemoryText();
 
 // Without a session bus (DBUS_SESSION_BUS_ADDRESS unset or empty and no socket at
 // $XDG_RUNTIME_DIR/bus) the D-Bus library would start a bus daemon of its own for Qt's
