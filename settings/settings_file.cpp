@@ -224,8 +224,9 @@ std::optional<std::string> OpenForRewrite(Settings& settings, bool& created) {
     settings.file = platform::File::CreateReadWrite(path);
   }
   if (!settings.file.IsOpen()) {
-    return NotStored(path, existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden",
-                     settings.file.LastError());
+    const char* what =
+        existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
+    return NotStored(path, what, settings.file.LastError());
   }
   if (settings.file.TryLock() == platform::File::LockResult::Busy) {
     // Whoever holds the lock may be writing it: even a file made here is left to them.
@@ -274,7 +275,8 @@ std::optional<std::string> Store(Settings& settings) {
                           settings.file.LastError()));
   }
   if (bytes->size() > kMaxSettingsFileBytes) {
-    return fail(NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
+    return fail(
+        NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
   }
   settings.original = *bytes;
   SettingsContent content = ParseSettingsText(*bytes);
@@ -282,7 +284,8 @@ std::optional<std::string> Store(Settings& settings) {
   const std::string text = SettingsText(content);
   if (text.size() > kMaxSettingsFileBytes) {
     // It could not be read back whole.
-    return fail(NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
+    return fail(
+        NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
   }
   std::optional<std::string> failure = StoreInPlace(settings, text);
   if (failure) return fail(std::move(*failure));
