@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "app/command_line.h"
@@ -14,11 +15,16 @@
 #include "platform/display_check.h"
 #include "platform/gl_bench_device.h"
 #include "platform/monotonic_clock.h"
+#include "platform/process_guard.h"
 #include "platform/qt_toolkit.h"
 #include "platform/standard_streams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   platform::OpenClosedStandardStreams();
+  // Exhausted memory ends the program with a line and exit code 2, never with an abort.
+  platform::InstallOutOfMemoryExit();
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
   // but the program goes on instead of being killed by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
@@ -35,6 +41,8 @@ int main(int argc, char** argv) {
   // for nobody; X11 unless the user chose otherwise.
   if (!platform::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
   platform::EndOnLostDisplay(app::kExitDisplayLost);
+  // No D-Bus daemon started for Qt's accessibility bridge that would outlive the program.
+  platform::KeepFromLaunchingSessionBus();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));
@@ -48,7 +56,28 @@ int main(int argc, char** argv) {
     platform::MonotonicClock clock;
     app::Platform platform{toolkit, device, clock, std::cout, std::cerr,
                            static_cast<std::uint32_t>(gettid())};
-    exitCode = app::RunProgram(platform, hasArgument ? firstArgument.c_str() : nullptr);
+    try {
+      exitCode = app::RunProgram(platform, hasArgument ? firstArgument.c_str() : nullptr);
+    } catch (const std::bad_alloc&) {
+      // What the run held is given back by now: there may be room for the message box.
+      platform::SayOutOfMemory();
+      try {
+        toolkit.ShowError(platform::OutOfMemoryText());
+      } catch (const std::bad_alloc&) {
+      }
+      exitCode = app::kExitNoGraphics;
+    }
   }  // the surface and the windows go before the application object
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    platform::SayOutOfMemory();
+    return app::kExitNoGraphics;
+  }
 }

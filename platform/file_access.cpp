@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,23 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;  // octets per read() call
+
+// True when the nearest existing folder above `path` lies on a read-only filesystem: a
+// missing folder on the way could not have been made there.
+bool NearestFolderIsReadOnly(std::string path) {
+  while (true) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) path = ".";
+    else path.resize(slash == 0 ? 1 : slash);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      struct statvfs fs {};
+      return S_ISDIR(info.st_mode) && ::statvfs(path.c_str(), &fs) == 0 &&
+             (fs.f_flag & ST_RDONLY) != 0;
+    }
+    if (path == "/" || path == ".") return false;
+  }
+}
 
 }  // namespace
 
@@ -94,11 +112,15 @@ File File::OpenReadOnly(const std::string& path) { return OpenRegular(path, O_RD
 
 File File::CreateNew(const std::string& path) {
   // O_EXCL: never follows a symlink and never takes over what another program made meanwhile.
-  return OpenRegular(path, O_RDWR | O_CREAT | O_EXCL);
+  File file = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL);
+  if (file.m_error == ENOENT && NearestFolderIsReadOnly(path)) file.m_error = EROFS;
+  return file;
 }
 
 File File::CreateReadWrite(const std::string& path) {
-  return OpenRegular(path, O_RDWR | O_CREAT);
+  File file = OpenRegular(path, O_RDWR | O_CREAT);
+  if (file.m_error == ENOENT && NearestFolderIsReadOnly(path)) file.m_error = EROFS;
+  return file;
 }
 
 std::optional<std::string> File::ReadAtMost(std::size_t limit) const {
@@ -155,6 +177,33 @@ bool File::Truncate(std::uint64_t length) const {
   return result == 0;
 }
 
+File::LockResult File::TryLock() const {
+  if (m_fd < 0) return LockResult::Unsupported;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long it grows
+  int result;
+  do {
+    result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return LockResult::Locked;
+  m_error = errno;
+  return (errno == EAGAIN || errno == EACCES) ? LockResult::Busy : LockResult::Unsupported;
+}
+
+File::PathState File::StateAt(const std::string& path) const {
+  struct stat open {};
+  struct stat there {};
+  if (m_fd < 0 || ::fstat(m_fd, &open) != 0) return PathState::Moved;
+  if (::stat(path.c_str(), &there) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return PathState::Moved;
+    m_error = errno;
+    return PathState::Unreachable;
+  }
+  const bool same = open.st_nlink > 0 && open.st_dev == there.st_dev && open.st_ino == there.st_ino;
+  return same ? PathState::Same : PathState::Moved;
+}
+
 void File::Close() {
   if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
 }
@@ -183,8 +232,24 @@ std::string FileErrorText(int error) {
       return "dort steht ein Ordner";
     case EINVAL:
       return "dort steht keine gew\xF6hnliche Datei";
+    case ENAMETOOLONG:
+      return "der Name ist zu lang";
+    case ELOOP:
+      return "die symbolischen Verkn\xFCpfungen bilden eine Schleife";
+    case EMFILE:
+    case ENFILE:
+      return "zu viele Dateien sind ge\xF6" "ffnet";
+    case ENOMEM:
+      return "der Arbeitsspeicher reicht nicht aus";
+    case ETXTBSY:
+    case EBUSY:
+      return "die Datei wird gerade benutzt";
+    case EAGAIN:
+      return "die Datei ist von einem anderen Programm gesperrt";
+    case ESTALE:
+      return "die Datei ist auf dem Netzlaufwerk nicht mehr vorhanden";
     default:
-      return "Fehler " + std::to_string(error);
+      return "Systemfehler Nummer " + std::to_string(error);
   }
 }
 

@@ -50,6 +50,9 @@ class File {
   // The file for reading and writing, created with mode 0666 (the umask applying) when
   // missing; a symlink to a missing file creates its target.
   static File CreateReadWrite(const std::string& path);
+  // A creating open that fails because a folder on the way is missing gives EROFS instead of
+  // ENOENT when the folder could not have been made there: the nearest existing folder on the
+  // way lies on a read-only filesystem.
 
   bool IsOpen() const { return m_fd >= 0; }
   // The bytes from offset 0 up to the end of the file, but at most `limit` of them: the
@@ -61,6 +64,18 @@ class File {
   bool WriteAt(std::uint64_t offset, std::string_view bytes) const;
   // Cuts the file (or extends it with zeros) to `length` octets.
   bool Truncate(std::uint64_t length) const;
+  // Takes an exclusive advisory lock on the whole file without waiting; it lasts until the
+  // file is closed (an open file description lock: a second File of the same process is
+  // kept out too). Needs a file open for writing. Busy: another open file holds a lock.
+  // Unsupported: the filesystem keeps no locks (some network filesystems).
+  enum class LockResult { Locked, Busy, Unsupported };
+  LockResult TryLock() const;
+  // Where the file stands to `path` as it is now (symlinks followed). Moved: another file
+  // is there, or nothing is (the open file was replaced, renamed or removed). Unreachable:
+  // the path cannot be looked at (a symlink loop, a name too long, no permission); the
+  // reason is in LastError.
+  enum class PathState { Same, Moved, Unreachable };
+  PathState StateAt(const std::string& path) const;
   // The errno of the last operation on this file that failed, opening included; 0 when
   // none has. A path that is no regular file gives EISDIR for a folder, else EINVAL.
   int LastError() const { return m_error; }

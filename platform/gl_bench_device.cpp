@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "platform/glx_query.h"
@@ -200,7 +201,14 @@ bool GlBenchDevice::CreateTexture(int texture, int width, int height) {
   Texture& t = m_textures[texture];
   t.width = width;
   t.height = height;
-  t.texels.assign(static_cast<std::size_t>(width) * height, 0u);
+  try {
+    // The program keeps this copy to fill a context made anew; without room for it there
+    // is no texture, as when the device refuses one.
+    t.texels.assign(static_cast<std::size_t>(width) * height, 0u);
+  } catch (const std::bad_alloc&) {
+    m_textures.erase(texture);
+    return false;
+  }
   glGenTextures(1, &t.glName);
   if (!AllocateTexture(t)) {
     glDeleteTextures(1, &t.glName);

@@ -110,6 +110,8 @@ std::optional<std::string> UsableBase(const char* variable) {
   return base;
 }
 
+void (*g_rewriteHook)() = nullptr;
+
 // The padding after a new text that is shorter than the file: a run of line breaks reads as
 // one, so the text followed by any number of them reads as the text alone.
 constexpr char kPadding = '\n';
@@ -156,9 +158,15 @@ std::optional<std::string> StoreInPlace(const Settings& settings, const std::str
     return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
                      error);
   }
+  if (g_rewriteHook != nullptr) g_rewriteHook();
   // Should the cut fail, the line breaks after the text stay: the file reads the same.
   if (bytes.size() > newLength) file.Truncate(newLength);
   return std::nullopt;
+}
+
+std::string LockedMessage(const std::string& path) {
+  return NotStored(path, " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
+                         "Grafikkarten-Benchmark) und bleibt, wie sie ist.");
 }
 
 std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
@@ -168,48 +176,120 @@ std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
                        " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
     case ReadOnlyCause::Unreadable:
       return NotStored(settings.path, " konnte nicht ganz gelesen werden und bleibt, wie sie ist.");
+    case ReadOnlyCause::Locked:
+      return LockedMessage(settings.path);
     case ReadOnlyCause::NotWritable:
+      if (settings.notWritableError == EROFS) {
+        return NotStored(settings.path, " darf nur gelesen werden", EROFS);
+      }
+      break;
     case ReadOnlyCause::None:
       break;
   }
   return NotStored(settings.path, " darf nur gelesen werden.");
 }
 
-// Stores the entries; the message when they were not stored.
+// Sets `key` to `value` in the entries: in its place when it is found, else as a new line
+// after the last entry before the first group line.
+void SetKey(SettingsContent& content, std::string_view key, std::int32_t value) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  std::string fileKey = FileKey(content, key);
+  std::size_t index = FindKey(content, fileKey);
+  if (index == content.entries.size()) {
+    index = 0;
+    while (index < content.entries.size() &&
+           content.entries[index].kind != SettingsEntryKind::Group) {
+      ++index;
+    }
+    content.entries.insert(content.entries.begin() + static_cast<std::ptrdiff_t>(index),
+                           SettingsEntry{});
+  }
+  SettingsEntry& entry = content.entries[index];
+  entry.kind = SettingsEntryKind::Key;
+  entry.text = std::move(fileKey);
+  entry.value.assign(digits, written.ptr);
+}
+
+// Opens the file that is now at the path for the rewrite, creating a missing one, and
+// locks it. `created` tells whether this call made it. The message when that did not work.
+std::optional<std::string> OpenForRewrite(Settings& settings, bool& created) {
+  const std::string& path = settings.path;
+  settings.file = platform::File::CreateNew(path);
+  created = settings.file.IsOpen();
+  bool existed = false;
+  if (!created && settings.file.LastError() == EEXIST) {
+    // There already, or a symlink to a file that is still missing: written through.
+    existed = true;
+    settings.file = platform::File::CreateReadWrite(path);
+  }
+  if (!settings.file.IsOpen()) {
+    const char* what =
+        existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
+    return NotStored(path, what, settings.file.LastError());
+  }
+  if (settings.file.TryLock() == platform::File::LockResult::Busy) {
+    // Whoever holds the lock may be writing it: even a file made here is left to them.
+    created = false;
+    settings.file.Close();
+    return LockedMessage(path);
+  }
+  return std::nullopt;
+}
+
+// Stores the written values; the message when they were not stored.
 std::optional<std::string> Store(Settings& settings) {
   if (settings.readOnly) return ReadOnlyMessage(settings);
-  if (settings.path.empty()) {
+  const std::string& path = settings.path;
+  if (path.empty()) {
     return NotStored("es gibt keinen Einstellungsordner (XDG_CONFIG_HOME und HOME sind nicht "
                      "verwendbar).");
   }
-  const std::string text = SettingsText(settings.content);
-  if (text.size() > kMaxSettingsFileBytes) {
-    // It could not be read back whole.
-    return NotStored(settings.path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist.");
+  if (settings.file.IsOpen()) {
+    switch (settings.file.StateAt(path)) {
+      case platform::File::PathState::Same:
+        break;
+      case platform::File::PathState::Moved:
+        // Replaced, renamed or removed since it was opened: the values go to the path.
+        settings.file.Close();
+        break;
+      case platform::File::PathState::Unreachable:
+        return NotStored(path, " ist nicht mehr erreichbar", settings.file.LastError());
+    }
   }
   bool created = false;
   if (!settings.file.IsOpen()) {
-    settings.file = platform::File::CreateNew(settings.path);
-    created = settings.file.IsOpen();
-    if (!created && settings.file.LastError() == EEXIST) {
-      // Made meanwhile, or a symlink to a file that is still missing: written through.
-      settings.file = platform::File::CreateReadWrite(settings.path);
-      const std::optional<std::string> bytes =
-          settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
-      if (!bytes || bytes->size() > kMaxSettingsFileBytes) settings.file.Close();
-      if (bytes) settings.original = *bytes;
+    if (std::optional<std::string> failure = OpenForRewrite(settings, created)) return failure;
+  }
+  const auto fail = [&](std::string message) {
+    if (created) {
+      settings.file.Close();
+      platform::RemoveFile(path);
     }
-    if (!settings.file.IsOpen()) {
-      return NotStored(settings.path, " konnte nicht angelegt werden",
-                       settings.file.LastError());
-    }
+    return std::optional<std::string>(std::move(message));
+  };
+  // The entries as the file holds them now, with the written values set again.
+  const std::optional<std::string> bytes = settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
+  if (!bytes) {
+    return fail(NotStored(path, " konnte nicht gelesen werden und bleibt, wie sie ist",
+                          settings.file.LastError()));
+  }
+  if (bytes->size() > kMaxSettingsFileBytes) {
+    return fail(
+        NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
+  }
+  settings.original = *bytes;
+  SettingsContent content = ParseSettingsText(*bytes);
+  for (const auto& [key, value] : settings.written) SetKey(content, key, value);
+  const std::string text = SettingsText(content);
+  if (text.size() > kMaxSettingsFileBytes) {
+    // It could not be read back whole.
+    return fail(
+        NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
   }
   std::optional<std::string> failure = StoreInPlace(settings, text);
-  if (failure && created) {
-    settings.file.Close();
-    platform::RemoveFile(settings.path);
-  }
-  return failure;
+  if (failure) return fail(std::move(*failure));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -320,7 +400,12 @@ void OpenSettings(Settings& settings, const std::string& path) {
   if (!settings.file.IsOpen()) {
     settings.readOnly = true;
     settings.readOnlyCause = ReadOnlyCause::NotWritable;
+    settings.notWritableError = settings.file.LastError();
     settings.file = platform::File::OpenReadOnly(path);
+  } else if (settings.file.TryLock() == platform::File::LockResult::Busy) {
+    // Another instance has it open: it is read as it is, and left to that one.
+    settings.readOnly = true;
+    settings.readOnlyCause = ReadOnlyCause::Locked;
   }
   if (!settings.file.IsOpen()) {
     // Counts as missing: created on close if a value is written.
@@ -358,25 +443,14 @@ std::int32_t ReadSettingInt(const Settings& settings, std::string_view key,
 
 void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t value) {
   if (!settings.open) return;
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  SettingsContent& content = settings.content;
-  std::string fileKey = FileKey(content, key);
-  std::size_t index = FindKey(content, fileKey);
-  if (index == content.entries.size()) {
-    // A new key goes after the last entry before the first group line.
-    index = 0;
-    while (index < content.entries.size() &&
-           content.entries[index].kind != SettingsEntryKind::Group) {
-      ++index;
-    }
-    content.entries.insert(content.entries.begin() + static_cast<std::ptrdiff_t>(index),
-                           SettingsEntry{});
+  SetKey(settings.content, key, value);
+  const auto known = std::find_if(settings.written.begin(), settings.written.end(),
+                                  [key](const auto& write) { return SameKey(write.first, key); });
+  if (known != settings.written.end()) {
+    known->second = value;
+  } else {
+    settings.written.emplace_back(key, value);
   }
-  SettingsEntry& entry = content.entries[index];
-  entry.kind = SettingsEntryKind::Key;
-  entry.text = std::move(fileKey);
-  entry.value.assign(digits, written.ptr);
   settings.modified = true;
 }
 
@@ -387,5 +461,7 @@ std::optional<std::string> CloseSettings(Settings& settings) {
   settings = Settings{};
   return failure;
 }
+
+void SetRewriteHookForTests(void (*hook)()) { g_rewriteHook = hook; }
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -56,19 +57,25 @@ enum class ReadOnlyCause {
   NotWritable,  // the file could be opened for reading only
   TooLarge,     // over kMaxSettingsFileBytes
   Unreadable,   // a read failed part way
+  Locked,       // another program (a second instance) holds the file's lock
 };
 
-// The open settings. There is at most one set open at a time.
+// The open settings. There is at most one set open at a time. While they are open, the
+// file is locked (an advisory lock): a second instance opening it meanwhile only reads it.
 struct Settings {
   bool open = false;
   std::string path;            // as given to OpenSettings; empty: no settings folder
   platform::File file;         // not open when no file could be opened
   bool readOnly = false;       // nothing is written back
   ReadOnlyCause readOnlyCause = ReadOnlyCause::None;
+  int notWritableError = 0;    // why opening for writing failed (NotWritable)
   std::string rememberedPath;  // kept when no file could be opened, to create it on close
   std::string original;        // the file's bytes as read, when it was read whole
   bool modified = false;       // set by every WriteSettingInt since OpenSettings
   SettingsContent content;
+  // Every key written since OpenSettings with its last value, in the order first written:
+  // they are written again into the file as it is when the settings are closed.
+  std::vector<std::pair<std::string, std::int32_t>> written;
 };
 
 // The folder that holds the settings file, ending in "/": "Zendravo/" inside
@@ -88,8 +95,12 @@ std::int32_t ReadSettingInt(const Settings& settings, std::string_view key,
                             std::int32_t fallback);
 // Changes the entries in memory only; the file is written by CloseSettings.
 void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t value);
-// Writes the entries back when anything was written since OpenSettings and the file can
+// Writes the values back when anything was written since OpenSettings and the file can
 // be written (creating a missing file), then closes. An unmodified file keeps its exact bytes.
+// The values go into the file as it is now at the path: the written keys are set again in
+// its current entries. A file replaced meanwhile (an editor saving under the same name) gets
+// them, a removed one is created anew; the file first opened is written only while it is
+// still at the path.
 // The rewrite happens in place (same file, mode and owner; a symlink is written through) and
 // all or nothing: when the new text cannot be stored whole (a full disk, a size limit), the
 // file keeps its old bytes, and a file made for it is removed again. A kill between the
@@ -97,5 +108,9 @@ void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t valu
 // Returns nothing when there was nothing to store or it was stored; else a line for stderr
 // (UTF-8) saying that the setting was not stored, and why.
 std::optional<std::string> CloseSettings(Settings& settings);
+
+// For tests: called during every rewrite after the new text is written and before the
+// file is cut to its length, with the lock held. Nothing by default.
+void SetRewriteHookForTests(void (*hook)());
 
 }  // namespace settings

@@ -1,0 +1,98 @@
+#include "platform/process_guard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "platform/cp1252.h"
+#include "platform/file_access.h"
+
+namespace platform {
+namespace {
+
+// The line, made once while memory is there; a failing allocation must not need any.
+std::string g_outOfMemoryLine;
+std::string g_noThreadLine;
+std::terminate_handler g_previousTerminate = nullptr;
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void WriteAll(const std::string& line) {
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t put = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+[[noreturn]] void OnTerminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      SayOutOfMemory();
+      std::_Exit(2);
+    } catch (...) {
+    }
+  }
+  if (g_previousTerminate != nullptr) g_previousTerminate();
+  std::abort();
+}
+
+// Qt reports a thread it could not start only as a warning, and a caller waiting for that
+// thread (the D-Bus connection of the accessibility bridge) would then wait for ever.
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+    WriteAll(g_noThreadLine);
+    std::_Exit(2);
+  }
+  if (g_previousMessageHandler != nullptr) g_previousMessageHandler(type, context, message);
+}
+
+}  // namespace
+
+constexpr const char* kAdvice =
+    " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Grenze f\xFCr den Speicher des "
+    "Programms an (ulimit -v).";
+constexpr const char* kOutOfMemory =
+    "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
+
+void InstallOutOfMemoryExit() {
+  g_outOfMemoryLine = "grafikkarten-benchmark: " + Cp1252ToUtf8(OutOfMemoryText()) + "\n";
+  g_noThreadLine = "grafikkarten-benchmark: " +
+                   Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren Thread starten "
+                                            "(zu wenig Arbeitsspeicher) und wird beendet.") +
+                                kAdvice) +
+                   "\n";
+  g_previousTerminate = std::set_terminate(OnTerminate);
+  g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
+}
+
+const char* OutOfMemoryText() {
+  static const std::string text = std::string(kOutOfMemory) + kAdvice;
+  return text.c_str();
+}
+
+void SayOutOfMemory() { WriteAll(g_outOfMemoryLine); }
+
+void KeepFromLaunchingSessionBus() {
+  const std::optional<std::string> address = EnvironmentValue("DBUS_SESSION_BUS_ADDRESS");
+  if (address && !address->empty()) return;
+  // The D-Bus library's own choice without an address: this socket, when it is there.
+  if (const std::optional<std::string> runtime = EnvironmentValue("XDG_RUNTIME_DIR")) {
+    struct stat info {};
+    const std::string socket = *runtime + "/bus";
+    if (!runtime->empty() && ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return;
+  }
+  // A socket path below a regular file: connecting fails at once with ENOTDIR.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
+}
+
+}  // namespace platform
