@@ -28,11 +28,8 @@ bool IsSoftwareRasteriser(const bench::RendererInfo& info) {
 }
 
 // A failure that leaves nothing to measure: said in a message box and on stderr.
-// `what` is code page 1252 text, like every text the toolkit shows.
-int FailNoGraphics(Platform& platform, std::string_view what) {
-  std::string message = "Der Benchmark kann nicht starten: ";
-  message += what;
-  message += " Ohne Grafikbeschleunigung gibt es nichts zu messen.";
+// `message` is code page 1252 text, like every text the toolkit shows.
+int FailNoGraphics(Platform& platform, std::string_view message) {
   platform.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(message) << std::endl;
   platform.toolkit.ShowError(message);
   return kExitNoGraphics;
@@ -82,20 +79,30 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   const platform::Size client = toolkit.ClientSize(window);
   if (!bench::OpenBenchSurface(platform.device, window, 0, 0, client.width, client.height)) {
     return FailNoGraphics(
-        platform, "Es konnte keine OpenGL-Zeichenfl\xE4" "che angelegt und angezeigt werden.");
+        platform,
+        "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
+        "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
+        "installiert ist (glxinfo nennt ihn).");
   }
   const bench::RendererInfo info = platform.device.Renderer();
   platform.out << RendererLine(info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
-    platform.err << "Warnung: Software-Rasterisierer (" << info.renderer
-                 << "): die Werte messen den Prozessor, nicht die Grafikkarte." << std::endl;
+    platform.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
+                 << info.renderer
+                 << ", der Messwert misst also den Prozessor, nicht die Grafikkarte. Um die "
+                    "Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."
+                 << std::endl;
   }
   toolkit.AddShortcut(window, platform::Key::Escape, kEscapeShortcut);
 
   bench::TestScene scene{platform.device};
   bench::NoiseSource noise(platform.threadId ^ platform.clock.NowMs());
   if (!bench::BuildTestScene(scene, noise)) {
-    return FailNoGraphics(platform, "Die Testtextur (1024 x 1024) konnte nicht angelegt werden.");
+    return FailNoGraphics(
+        platform,
+        "Der Benchmark kann nicht starten, weil die Testtextur (1024 \xD7 1024) nicht angelegt "
+        "werden konnte. Schlie\xDF" "en Sie andere Programme, die Grafikspeicher belegen, und "
+        "starten Sie den Benchmark neu.");
   }
 
   bench::RunState state;

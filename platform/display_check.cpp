@@ -259,8 +259,8 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
                             std::to_string(answer.screen) + ", den die Anzeige nicht hat");
         } else if (answer.kind == X11Answer::CannotDraw) {
           err << Line("Der Benchmark kann nicht starten, weil der Bildschirm der Anzeige "
-                      "DISPLAY=% keine Farben mit 16 Bit oder mehr zeigt (TrueColor), er hat "
-                      "% Bit Farbtiefe. Stellen Sie die Anzeige auf 24 Bit Farbtiefe um.",
+                      "DISPLAY=% nur % Bit Farbtiefe hat und keine Farben mit 16 Bit oder mehr "
+                      "zeigt (TrueColor). Stellen Sie die Anzeige auf 24 Bit Farbtiefe um.",
                       {display, std::to_string(answer.rootDepth)})
               << std::endl;
           return false;
@@ -303,10 +303,11 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
         << std::endl;
     return false;
   }
-  std::string line = "grafikkarten-benchmark: Der Benchmark kann nicht starten: Keine Anzeige "
-                     "erreichbar (";
+  std::string line = "grafikkarten-benchmark: Der Benchmark kann nicht starten, weil keine Anzeige "
+                     "erreichbar ist (";
   for (std::size_t i = 0; i < reasons.size(); ++i) line += (i > 0 ? "; " : "") + reasons[i];
-  line += ").";
+  line += "). Starten Sie ihn in einer grafischen Sitzung, oder setzen Sie DISPLAY auf eine "
+          "laufende Anzeige.";
   err << line << std::endl;
   return false;
 }

@@ -392,8 +392,9 @@ bool GlBenchDevice::HandleReset() {
 
 void GlBenchDevice::MarkUnusable(const char* why) {
   m_usable = false;
-  m_warnings << "Warnung: Der OpenGL-Kontext ist verloren (" << why
-             << "); ab jetzt wird kein Bild mehr gezeigt, und die Werte messen nichts mehr."
+  m_warnings << "grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (" << why
+             << "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. "
+                "Beenden Sie den Benchmark, und starten Sie ihn neu."
              << std::endl;
 }
 

@@ -119,11 +119,11 @@ constexpr char kPadding = '\n';
 static_assert(kMaxSettingsFileBytes == 64 * 1024, "the messages below name the limit");
 
 std::string NotStored(std::string_view why) {
-  return platform::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert: ") + std::string(why);
+  return platform::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert. ") + std::string(why);
 }
 
 std::string NotStored(const std::string& path, std::string_view what) {
-  return NotStored(path + platform::Cp1252ToUtf8(what));
+  return NotStored("Die Datei " + path + platform::Cp1252ToUtf8(what));
 }
 
 std::string NotStored(const std::string& path, std::string_view what, int error) {
@@ -139,7 +139,7 @@ std::optional<std::string> StoreInPlace(const Settings& settings, const std::str
   const std::string& path = settings.path;
   const std::uint64_t oldLength = file.Length().value_or(settings.original.size());
   if (oldLength > kMaxSettingsFileBytes) {
-    return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist.");
+    return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert.");
   }
   const std::uint64_t newLength = text.size();
   if (newLength > oldLength &&
@@ -166,7 +166,7 @@ std::optional<std::string> StoreInPlace(const Settings& settings, const std::str
 
 std::string LockedMessage(const std::string& path) {
   return NotStored(path, " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
-                         "Grafikkarten-Benchmark) und bleibt, wie sie ist.");
+                         "Grafikkarten-Benchmark) und bleibt unver\xE4ndert.");
 }
 
 std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
@@ -175,7 +175,8 @@ std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
       return NotStored(settings.path,
                        " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
     case ReadOnlyCause::Unreadable:
-      return NotStored(settings.path, " konnte nicht ganz gelesen werden und bleibt, wie sie ist.");
+      return NotStored(settings.path,
+                       " konnte nicht ganz gelesen werden und bleibt unver\xE4ndert.");
     case ReadOnlyCause::Locked:
       return LockedMessage(settings.path);
     case ReadOnlyCause::NotWritable:
@@ -242,8 +243,8 @@ std::optional<std::string> Store(Settings& settings) {
   if (settings.readOnly) return ReadOnlyMessage(settings);
   const std::string& path = settings.path;
   if (path.empty()) {
-    return NotStored("es gibt keinen Einstellungsordner (XDG_CONFIG_HOME und HOME sind nicht "
-                     "verwendbar).");
+    return NotStored("Es gibt keinen Einstellungsordner, weil weder XDG_CONFIG_HOME noch HOME "
+                     "verwendbar ist.");
   }
   if (settings.file.IsOpen()) {
     switch (settings.file.StateAt(path)) {
@@ -271,12 +272,12 @@ std::optional<std::string> Store(Settings& settings) {
   // The entries as the file holds them now, with the written values set again.
   const std::optional<std::string> bytes = settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
   if (!bytes) {
-    return fail(NotStored(path, " konnte nicht gelesen werden und bleibt, wie sie ist",
+    return fail(NotStored(path, " konnte nicht gelesen werden und bleibt unver\xE4ndert",
                           settings.file.LastError()));
   }
   if (bytes->size() > kMaxSettingsFileBytes) {
     return fail(
-        NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
+        NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
   settings.original = *bytes;
   SettingsContent content = ParseSettingsText(*bytes);
@@ -285,7 +286,7 @@ std::optional<std::string> Store(Settings& settings) {
   if (text.size() > kMaxSettingsFileBytes) {
     // It could not be read back whole.
     return fail(
-        NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt, wie sie ist."));
+        NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
   std::optional<std::string> failure = StoreInPlace(settings, text);
   if (failure) return fail(std::move(*failure));

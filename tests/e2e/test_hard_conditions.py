@@ -145,7 +145,7 @@ class HardConditionsTest(unittest.TestCase):
         app = self.hint_with_file_changed(loop)
         path = u.settings_file(app.config)
         self.assertTrue(os.path.islink(path))
-        self.assertIn(PREFIX + "Die Einstellung wurde nicht gespeichert: " + path +
+        self.assertIn(PREFIX + "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                       " ist nicht mehr erreichbar (die symbolischen Verknüpfungen bilden eine "
                       "Schleife).", app.stderr())
 

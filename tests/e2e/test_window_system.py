@@ -159,7 +159,7 @@ class WindowSystemTest(unittest.TestCase):
                 self.assertEqual(app.wait_exit(10.0), 2, app.describe())
                 err = app.stderr()
                 self.assertEqual(err.count("\n"), 1, err)
-                self.assertIn("Keine Anzeige erreichbar", err)
+                self.assertIn("keine Anzeige erreichbar", err)
                 self.assertIn(said, err)
                 self.assertEqual(app.stdout(), "")
 

@@ -703,7 +703,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
     const std::optional<std::string> failure = settings::CloseSettings(settings);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert: " + path +
+    EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                             " darf nur gelesen werden.");
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
   });
@@ -837,7 +837,8 @@ TEST_F(SettingsFileTest, WrittenValueGoesToTheFileNowAtThePath) {
       EXPECT_EQ(bytes, row.out);
     } else {
       ASSERT_TRUE(failure);
-      EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert: " + path + " " + row.why);
+      EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path + " " +
+                            row.why);
     }
   }
 }
@@ -854,9 +855,9 @@ TEST_F(SettingsFileTest, SecondInstanceReadsButDoesNotWrite) {
   EXPECT_EQ(settings::ReadSettingInt(second, settings::kHideTipKey, kFallback), 0);
   settings::WriteSettingInt(second, settings::kHideTipKey, 1);
   EXPECT_EQ(settings::CloseSettings(second),
-            "Die Einstellung wurde nicht gespeichert: " + path +
+            "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                 " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
-                "Grafikkarten-Benchmark) und bleibt, wie sie ist.");
+                "Grafikkarten-Benchmark) und bleibt unver\xC3\xA4ndert.");
   EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
   settings::WriteSettingInt(first, settings::kHideTipKey, 1);
   EXPECT_EQ(settings::CloseSettings(first), std::nullopt);
@@ -968,7 +969,8 @@ TEST_F(SettingsFileTest, FailuresOnRealPathsSayTheCause) {
     const std::string path = row.make();
     std::optional<std::string> failure;
     EXPECT_EQ(RunSession(path, {1}, &failure), kFallback);
-    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert: " + path + " " + row.cause);
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path + " " +
+                            row.cause);
   }
 }
 
@@ -989,7 +991,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     const std::string path = settings::SettingsFilePath(folder);
     std::optional<std::string> failure;
     RunSession(path, {1}, &failure);
-    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert: " + path +
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                            " konnte nicht angelegt werden (das Dateisystem ist "
                            "schreibgesch\xC3\xBCtzt).");
     // A file that is there is read, and the message names the filesystem too.
@@ -998,7 +1000,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     WriteBytes(path, "HideTip=0\r\n");
     ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(RunSession(path, {1}, &failure), 0);
-    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert: " + path +
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                            " darf nur gelesen werden (das Dateisystem ist "
                            "schreibgesch\xC3\xBCtzt).");
     EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");

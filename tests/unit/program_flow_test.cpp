@@ -415,10 +415,10 @@ TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
     std::ostringstream gateErr;
     app::Platform started{gate, device, clock, out, gateErr, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
-    EXPECT_EQ(gateErr.str(), "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert: " +
-                                 home.File().string() +
-                                 " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur "
-                                 "gelesen.\n");
+    EXPECT_EQ(gateErr.str(),
+              "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert. Die Datei " +
+                  home.File().string() +
+                  " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur gelesen.\n");
     EXPECT_EQ(home.Read(), big);
   }
 }
