@@ -30,6 +30,11 @@ constexpr const char* kUsage =
     "  --help      diesen Text zeigen\n"
     "  --version   Name und Version zeigen\n"
     "\n"
+    "Hinweise zu L\xC3\xA4ufen, deren Messwert gest\xC3\xB6rt ist, stehen auf der\n"
+    "Standardfehlerausgabe. R\xC3\xBC" "ckgabewert: 0, wenn der Benutzer das Programm\n"
+    "beendet; 2, wenn der Benchmark nicht laufen kann; 3, wenn die Verbindung zur\n"
+    "Anzeige abbricht.\n"
+    "\n"
     "Ausführlich: man grafikkarten-benchmark\n";
 
 }  // namespace
