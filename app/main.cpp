@@ -12,12 +12,12 @@
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
-#include "platform/display_check.h"
-#include "platform/gl_bench_device.h"
-#include "platform/monotonic_clock.h"
-#include "platform/process_guard.h"
-#include "platform/qt_toolkit.h"
-#include "platform/standard_streams.h"
+#include "startup/display_check.h"
+#include "gl_device/gl_bench_device.h"
+#include "os/monotonic_clock.h"
+#include "startup/process_guard.h"
+#include "qt_toolkit/qt_toolkit.h"
+#include "os/standard_streams.h"
 
 namespace {
 

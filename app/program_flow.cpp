@@ -9,7 +9,7 @@
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
 #include "bench/window_titles.h"
-#include "platform/cp1252.h"
+#include "encoding/cp1252.h"
 #include "settings/settings_file.h"
 #include "ui/hint_dialog.h"
 #include "ui/results_dialog.h"

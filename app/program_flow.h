@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-#include "bench/graphics_device.h"
-#include "platform/clock.h"
-#include "platform/toolkit.h"
+#include "seams/graphics_device.h"
+#include "seams/clock.h"
+#include "seams/toolkit.h"
 #include "ui/fonts.h"
 
 namespace app {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/test_scene.h"
-#include "platform/clock.h"
-#include "platform/toolkit.h"
+#include "seams/clock.h"
+#include "seams/toolkit.h"
 
 namespace bench {
 

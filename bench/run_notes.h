@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/graphics_device.h"
+#include "seams/graphics_device.h"
 #include "bench/run_loop.h"
 #include "bench/run_statistics.h"
 

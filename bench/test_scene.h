@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "bench/graphics_device.h"
+#include "seams/graphics_device.h"
 
 namespace bench {
 

@@ -17,9 +17,9 @@
 #include "bench/run_loop.h"
 #include "bench/test_scene.h"
 #include "bench/window_titles.h"
-#include "platform/gl_bench_device.h"
-#include "platform/monotonic_clock.h"
-#include "platform/qt_toolkit.h"
+#include "gl_device/gl_bench_device.h"
+#include "os/monotonic_clock.h"
+#include "qt_toolkit/qt_toolkit.h"
 
 namespace {
 

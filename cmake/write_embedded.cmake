@@ -1,7 +1,7 @@
 # Script mode: writes OUT, a C++ source with one byte array per NAME=FILE in PAIRS ("|"-separated).
 string(REPLACE "|" ";" pairs "${PAIRS}")
 set(body "// Generated at build time from the files in assets/. Do not edit.\n")
-string(APPEND body "#include \"platform/embedded_assets.h\"\n\n#include <array>\n\nnamespace platform {\nnamespace {\n")
+string(APPEND body "#include \"images/embedded_assets.h\"\n\n#include <array>\n\nnamespace platform {\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(entry IN LISTS pairs)

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/cp1252.h"
+#include "encoding/cp1252.h"
 
 namespace settings {
 namespace {

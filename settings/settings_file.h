@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "os/file_access.h"
 
 // The per-user settings file, an INI-style text file with one key the program uses
 // ("HideTip"). Texts are single-byte strings, kept byte for byte; a file may hold anything

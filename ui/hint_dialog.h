@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit.h"
+#include "seams/toolkit.h"
 #include "settings/settings_file.h"
 #include "ui/dialog_answer.h"
 

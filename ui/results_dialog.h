@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/toolkit.h"
+#include "seams/toolkit.h"
 #include "ui/dialog_answer.h"
 
 namespace ui {

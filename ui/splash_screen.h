@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit.h"
+#include "seams/toolkit.h"
 
 namespace ui {
 

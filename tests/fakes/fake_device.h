@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/graphics_device.h"
+#include "seams/graphics_device.h"
 
 namespace fakes {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "seams/toolkit.h"
 
 namespace fakes {
 

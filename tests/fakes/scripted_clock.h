@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 
 namespace fakes {
 

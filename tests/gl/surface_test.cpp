@@ -20,8 +20,8 @@
 
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
-#include "platform/gl_bench_device.h"
-#include "platform/qt_toolkit.h"
+#include "gl_device/gl_bench_device.h"
+#include "qt_toolkit/qt_toolkit.h"
 
 namespace {
 

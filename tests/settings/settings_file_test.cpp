@@ -1,7 +1,7 @@
 #include "settings/settings_file.h"
 
-#include "platform/cp1252.h"
-#include "platform/file_access.h"
+#include "encoding/cp1252.h"
+#include "os/file_access.h"
 
 #include <gtest/gtest.h>
 

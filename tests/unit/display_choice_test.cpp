@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_choice.h"
+#include "startup/display_choice.h"
 
 namespace {
 

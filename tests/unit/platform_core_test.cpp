@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1252.h"
-#include "platform/embedded_assets.h"
-#include "platform/png_image.h"
-#include "platform/standard_streams.h"
+#include "encoding/cp1252.h"
+#include "images/embedded_assets.h"
+#include "images/png_image.h"
+#include "os/standard_streams.h"
 
 namespace {
 

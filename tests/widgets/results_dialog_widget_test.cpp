@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qt_toolkit.h"
+#include "qt_toolkit/qt_toolkit.h"
 #include "ui/fonts.h"
 #include "ui/results_dialog.h"
 

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "platform/qt_toolkit.h"
+#include "qt_toolkit/qt_toolkit.h"
 #include "settings/settings_file.h"
 #include "ui/fonts.h"
 #include "ui/hint_dialog.h"

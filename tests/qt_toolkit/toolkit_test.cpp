@@ -20,8 +20,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/frame_extents.h"
-#include "platform/qt_toolkit.h"
+#include "qt_toolkit/frame_extents.h"
+#include "qt_toolkit/qt_toolkit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt_toolkit.h"
+#include "qt_toolkit/qt_toolkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,10 +21,10 @@
 
 #include <algorithm>
 
-#include "platform/embedded_assets.h"
-#include "platform/frame_extents.h"
-#include "platform/png_image.h"
-#include "platform/text_codec.h"
+#include "images/embedded_assets.h"
+#include "qt_toolkit/frame_extents.h"
+#include "images/png_image.h"
+#include "qt_toolkit/qt_text.h"
 
 namespace platform {
 

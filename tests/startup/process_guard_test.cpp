@@ -1,4 +1,4 @@
-#include "platform/process_guard.h"
+#include "startup/process_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/process_guard.h"
+#include "startup/process_guard.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "platform/cp1252.h"
-#include "platform/file_access.h"
+#include "encoding/cp1252.h"
+#include "os/file_access.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/display_check.h"
+#include "startup/display_check.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1252.h"
-#include "platform/display_choice.h"
+#include "encoding/cp1252.h"
+#include "startup/display_choice.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/display_choice.h"
+#include "startup/display_choice.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/frame_extents.h"
+#include "qt_toolkit/frame_extents.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

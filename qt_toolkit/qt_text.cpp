@@ -1,6 +1,6 @@
-#include "platform/text_codec.h"
+#include "qt_toolkit/qt_text.h"
 
-#include "platform/cp1252.h"
+#include "encoding/cp1252.h"
 
 namespace platform {
 

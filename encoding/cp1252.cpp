@@ -1,4 +1,4 @@
-#include "platform/cp1252.h"
+#include "encoding/cp1252.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "platform/gl_bench_device.h"
+#include "gl_device/gl_bench_device.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,9 +19,9 @@
 #include <new>
 #include <thread>
 
-#include "platform/glx_query.h"
-#include "platform/qt_toolkit.h"
-#include "platform/x11_display.h"
+#include "gl_device/glx_query.h"
+#include "qt_toolkit/qt_toolkit.h"
+#include "qt_toolkit/x11_display.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "bench/graphics_device.h"
-#include "platform/gl_quad_shaders.h"
+#include "seams/graphics_device.h"
+#include "gl_device/gl_quad_shaders.h"
 
 class QOpenGLContext;
 

@@ -1,4 +1,4 @@
-#include "platform/x11_display.h"
+#include "qt_toolkit/x11_display.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/monotonic_clock.h"
+#include "os/monotonic_clock.h"
 
 #include <time.h>
 

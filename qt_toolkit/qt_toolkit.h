@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/frame_extents.h"
-#include "platform/toolkit.h"
+#include "qt_toolkit/frame_extents.h"
+#include "seams/toolkit.h"
 
 namespace platform {
 

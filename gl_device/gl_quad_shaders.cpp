@@ -2,7 +2,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "platform/gl_quad_shaders.h"
+#include "gl_device/gl_quad_shaders.h"
 
 namespace platform {
 namespace {

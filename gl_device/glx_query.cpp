@@ -1,4 +1,4 @@
-#include "platform/glx_query.h"
+#include "gl_device/glx_query.h"
 
 #include <GL/glx.h>
 #include <GL/glxext.h>
