@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "encoding/cp1252.h"
+
 #ifndef BENCH_VERSION
 #error "BENCH_VERSION must be defined by the build"
 #endif
@@ -14,28 +16,28 @@ constexpr const char* kUsage =
     "Aufruf: grafikkarten-benchmark [SEKUNDEN] [Qt-Optionen]\n"
     "        grafikkarten-benchmark --help | --version\n"
     "\n"
-    "Misst die Füllrate der Grafikkarte: eine feste Szene wird SEKUNDEN lang\n"
-    "(ohne Angabe 10) so schnell wie möglich gezeichnet, danach zeigt das\n"
+    "Misst die F\xFCllrate der Grafikkarte: eine feste Szene wird SEKUNDEN lang\n"
+    "(ohne Angabe 10) so schnell wie m\xF6glich gezeichnet, danach zeigt das\n"
     "Programm die mittlere Bildrate in Bildern pro Sekunde und ihre Streuung.\n"
     "\n"
-    "SEKUNDEN ist eine ganze Zahl, mit $ davor hexadezimal, mit % davor binär;\n"
+    "SEKUNDEN ist eine ganze Zahl, mit $ davor hexadezimal, mit % davor bin\xE4r;\n"
     "sie endet beim ersten Zeichen, das keine Ziffer ist. Ein Text ohne Ziffern,\n"
-    "0 und negative Zahlen ergeben Läufe von genau einem Bild.\n"
+    "0 und negative Zahlen ergeben L\xE4ufe von genau einem Bild.\n"
     "Qt-Optionen (etwa -platform xcb) stehen hinter der Laufzeit.\n"
     "\n"
-    "  grafikkarten-benchmark 30         Läufe von 30 Sekunden\n"
+    "  grafikkarten-benchmark 30         L\xE4ufe von 30 Sekunden\n"
     "  grafikkarten-benchmark '$1E'      ebenso, hexadezimal (in Hochkommas,\n"
     "                                    sonst ersetzt die Shell $1)\n"
     "\n"
     "  --help      diesen Text zeigen\n"
     "  --version   Name und Version zeigen\n"
     "\n"
-    "Hinweise zu L\xC3\xA4ufen, deren Messwert gest\xC3\xB6rt ist, stehen auf der\n"
-    "Standardfehlerausgabe. R\xC3\xBC" "ckgabewert: 0, wenn der Benutzer das Programm\n"
+    "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, stehen auf der\n"
+    "Standardfehlerausgabe. R\xFC" "ckgabewert: 0, wenn der Benutzer das Programm\n"
     "beendet; 2, wenn der Benchmark nicht laufen kann; 3, wenn die Verbindung zur\n"
     "Anzeige abbricht.\n"
     "\n"
-    "Ausführlich: man grafikkarten-benchmark\n";
+    "Ausf\xFChrlich: man grafikkarten-benchmark\n";
 
 }  // namespace
 
@@ -49,7 +51,7 @@ CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out) {
   switch (ReadCommandLineRequest(argc, argv)) {
     case CommandLineRequest::kHelp:
-      out << kUsage << std::flush;
+      out << platform::Cp1252ToUtf8(kUsage) << std::flush;
       return 0;
     case CommandLineRequest::kVersion:
       out << "Grafikkarten-Benchmark " BENCH_VERSION "\n" << std::flush;
