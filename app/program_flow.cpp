@@ -13,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "ui/hint_dialog.h"
 #include "ui/results_dialog.h"
+#include "ui/fonts.h"
 #include "ui/splash_screen.h"
 
 namespace app {
@@ -24,7 +25,7 @@ bool IsSoftwareRasteriser(const bench::RendererInfo& info) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
     if (info.renderer.find(name) != std::string::npos) return true;
   }
-  return info.software;
+  return false;
 }
 
 // A failure that leaves nothing to measure: said in a message box and on stderr.
@@ -54,9 +55,9 @@ std::string RendererLine(const bench::RendererInfo& info, platform::Size surface
 
 int RunProgram(Platform& platform, const char* firstArgument) {
   platform::Toolkit& toolkit = platform.toolkit;
-  toolkit.LoadFont(kDefaultFont, "Arial", 9, false);
-  toolkit.LoadFont(kHeadingFont, "Arial", 10, true);
-  toolkit.SetDefaultFont(kDefaultFont);
+  toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
+  toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
+  toolkit.SetDefaultFont(ui::kDefaultFont);
 
   // Splash, then the hint gate. The settings are open only while the hint may write them.
   const std::string settingsFolder = settings::LocateSettingsFolder();
@@ -93,7 +94,7 @@ int RunProgram(Platform& platform, const char* firstArgument) {
                     "Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."
                  << std::endl;
   }
-  toolkit.AddShortcut(window, platform::Key::Escape, kEscapeShortcut);
+  toolkit.AddShortcut(window, platform::Key::Escape, bench::kEscapeShortcut);
 
   bench::TestScene scene{platform.device};
   bench::NoiseSource noise(platform.threadId ^ platform.clock.NowMs());
@@ -106,7 +107,6 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   }
 
   bench::RunState state;
-  state.FrameSamples.clear();
   state.RunDurationMs = bench::ReadRunDuration(firstArgument);
 
   // The run cycle: the window, surface, scene, run number and results carry over.

@@ -7,7 +7,6 @@
 #include "seams/graphics_device.h"
 #include "seams/clock.h"
 #include "seams/toolkit.h"
-#include "ui/fonts.h"
 
 namespace app {
 
@@ -21,9 +20,6 @@ struct Platform {
   std::uint32_t threadId = 0;  // mixed into the texture's random seed
 };
 
-using ui::kDefaultFont;
-using ui::kHeadingFont;
-inline constexpr int kEscapeShortcut = 1;
 
 // Exit code when the benchmark cannot run at all (no display it can show its windows on,
 // no surface or texture).

@@ -10,8 +10,6 @@
 namespace bench {
 namespace {
 
-constexpr int kEscapeShortcut = 1;
-
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -64,7 +62,7 @@ std::int32_t ReadRunDuration(const char* firstArgument) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds * 1000u));
 }
 
-float ProgressPercent(std::int32_t elapsedMs, std::int32_t durationMs) {
+float PercentOfRun(std::int32_t elapsedMs, std::int32_t durationMs) {
   const float percent =
       static_cast<float>(elapsedMs) * 100.0f / static_cast<float>(durationMs);
   return percent > 100.0f ? 100.0f : percent;
@@ -98,18 +96,18 @@ int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
     DrawTestFrame(scene);
     ++FrameCount;
     const std::uint32_t NowMs = clock.NowMs();
-    const std::int32_t ElapsedMs = platform::ElapsedMs(NowMs, RunStartMs);
+    const std::int32_t ElapsedMs = platform::MsBetween(NowMs, RunStartMs);
     if (scene.device.SurfaceHidden()) {
       ++state.HiddenFrames;
-      state.HiddenMs += platform::ElapsedMs(NowMs, frameStartMs);
+      state.HiddenMs += platform::MsBetween(NowMs, frameStartMs);
     }
     frameStartMs = NowMs;
-    const float ProgressPercentValue = ProgressPercent(ElapsedMs, state.RunDurationMs);
+    const float ProgressPercent = PercentOfRun(ElapsedMs, state.RunDurationMs);
     toolkit.SetWindowTitle(window,
-                           std::string_view(title, FormatProgressTitle(ProgressPercentValue, title)));
+                           std::string_view(title, FormatProgressTitle(ProgressPercent, title)));
     if (FrameCount % kFramesPerSample == 0) {
-      const auto blockMs = static_cast<float>(platform::ElapsedMs(NowMs, LastSampleMs));
-      state.FrameSamples.push_back(blockMs / 20.0f);
+      const auto blockMs = static_cast<float>(platform::MsBetween(NowMs, LastSampleMs));
+      state.FrameSamples.push_back(blockMs / static_cast<float>(kFramesPerSample));
       LastSampleMs = NowMs;
     }
     const platform::Event event = toolkit.PollEvent();

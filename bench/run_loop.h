@@ -13,6 +13,8 @@ namespace bench {
 
 inline constexpr std::int32_t kDefaultRunDurationMs = 10000;
 inline constexpr int kFramesPerSample = 20;
+// The shortcut number of Escape in the benchmark window: it stops the run.
+inline constexpr int kEscapeShortcut = 1;
 
 // What the runs of one program start share.
 struct RunState {
@@ -35,7 +37,7 @@ std::int64_t ReadLenientInteger(std::string_view text);
 std::int32_t ReadRunDuration(const char* firstArgument);
 
 // elapsed * 100 / duration in 32-bit floats, capped at 100 (not capped below).
-float ProgressPercent(std::int32_t elapsedMs, std::int32_t durationMs);
+float PercentOfRun(std::int32_t elapsedMs, std::int32_t durationMs);
 
 // The percentage as the title writes it: nearest integer, ties to even. Not-a-number,
 // which only a zero-length run whose one frame took under a millisecond produces (0 / 0),

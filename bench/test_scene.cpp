@@ -24,8 +24,6 @@ bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
   // Texel (x, y) takes random number 1024 * y + x.
   for (std::uint32_t& texel : texels) texel = NoiseTexel(noise.NoiseRandom(0xFFFFFFu));
   scene.device.UnlockTexture(kNoiseTexture);
-  scene.quadWidth = kNoiseTextureSize;
-  scene.quadHeight = kNoiseTextureSize;
   scene.built = true;
   return true;
 }
@@ -34,10 +32,8 @@ void DrawTestFrame(TestScene& scene) {
   GraphicsDevice& device = scene.device;
   device.ClearSurface(0);
   if (scene.built && device.BeginQuadPass(scene.QuadFiltering)) {
-    scene.quadWidth = kQuadSize;
-    scene.quadHeight = kQuadSize;
     for (int i = 0; i < kQuadsPerFrame; ++i) {
-      device.DrawQuad(kNoiseTexture, 0, 0, scene.quadWidth, scene.quadHeight, 255);
+      device.DrawQuad(kNoiseTexture, 0, 0, kQuadSize, kQuadSize, 255);
     }
     device.EndQuadPass();
   }

@@ -38,8 +38,6 @@ struct TestScene {
   GraphicsDevice& device;
   bool QuadFiltering = false;  // bilinear sampling of quad textures once the scene is built
   bool built = false;          // NoiseTexture and NoiseQuad exist
-  int quadWidth = kNoiseTextureSize;  // NoiseQuad's current on-screen size
-  int quadHeight = kNoiseTextureSize;
 };
 
 // Attaches the surface to `window`'s client area; false when it cannot be made.

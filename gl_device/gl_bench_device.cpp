@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -14,50 +13,16 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <chrono>
-#include <cstring>
 #include <new>
-#include <thread>
 
 #include "gl_device/glx_query.h"
+#include "gl_device/surface_window.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "qt_toolkit/x11_display.h"
 
 namespace platform {
 
-// The native child window the surface presents into. Whenever the system asks for it to
-// be painted (expose, uncover, restore, resize of the parent), the last frame is shown again.
-class SurfaceWindow final : public QWindow {
- public:
-  explicit SurfaceWindow(GlBenchDevice& device) : m_device(device) {
-    setSurfaceType(QSurface::OpenGLSurface);
-  }
-
- protected:
-  void exposeEvent(QExposeEvent*) override {
-    if (isExposed()) m_device.Represent();
-  }
-
- private:
-  GlBenchDevice& m_device;
-};
-
 namespace {
-
-QSurfaceFormat SurfaceFormat() {
-  QSurfaceFormat format;
-  format.setRenderableType(QSurfaceFormat::OpenGL);
-  // 2.1 with the fixed-function pipeline: a core context would draw nothing from client arrays.
-  format.setVersion(2, 1);
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setOptions(QSurfaceFormat::DeprecatedFunctions | QSurfaceFormat::ResetNotification);
-  format.setDepthBufferSize(0);
-  format.setStencilBufferSize(0);
-  format.setSamples(0);
-  format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-  format.setSwapInterval(0);  // never wait for the retrace
-  return format;
-}
 
 std::string GlString(GLenum name) {
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -123,7 +88,7 @@ bool GlBenchDevice::CreateContext() {
   m_context->setFormat(m_window->requestedFormat());
   if (!m_context->create() || !m_context->makeCurrent(m_window)) return false;
   const QSurfaceFormat got = m_context->format();
-  // Client-side arrays and the fixed pipeline need a compatibility context; presenting by
+  // Client-side vertex arrays need a compatibility context; presenting by
   // blit needs framebuffer objects (OpenGL 3.0 or the extension).
   if (got.profile() == QSurfaceFormat::CoreProfile) return false;
   // Asked before every presentation, so a reset is seen where it happens. A context that
@@ -361,56 +326,6 @@ void GlBenchDevice::Represent() {
   if (m_open && m_usable && m_context && !m_lost) PresentSurface();
 }
 
-unsigned GlBenchDevice::ResetStatus() {
-  if (m_resetQueryOverride) return m_resetQueryOverride();
-  return m_driverResetQuery != nullptr ? m_driverResetQuery() : GL_NO_ERROR;
-}
-
-// True when the context is fine or has been rebuilt; false when the surface is unusable.
-bool GlBenchDevice::HandleReset() {
-  // Qt also marks a context invalid when it sees a reset while making it current.
-  if (!m_lost && m_context && m_context->isValid() && ResetStatus() == GL_NO_ERROR) return true;
-  // The context was reset. Its reset is complete once the status reads GL_NO_ERROR again;
-  // asked every millisecond, it may take up to 32 ms by the millisecond clock.
-  m_lost = true;
-  using Clock = std::chrono::steady_clock;
-  const auto start = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
-  while (ResetStatus() != GL_NO_ERROR) {
-    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
-    if (now - start >= std::chrono::milliseconds(kResetWaitMs)) {
-      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zur\u00fcckgesetzt");
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kResetPollMs));
-  }
-  if (!Recover()) {
-    MarkUnusable("er lie\u00df sich nicht neu anlegen");
-    return false;
-  }
-  return true;
-}
-
-void GlBenchDevice::MarkUnusable(const char* why) {
-  m_usable = false;
-  m_warnings << "grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (" << why
-             << "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. "
-                "Beenden Sie den Benchmark, und starten Sie ihn neu."
-             << std::endl;
-}
-
-bool GlBenchDevice::Recover() {
-  // A new context has an empty back buffer: the next frame fills it again.
-  ReleaseGl();
-  if (!CreateContext() || !CreateTargets()) return false;
-  for (auto& [number, texture] : m_textures) {
-    glGenTextures(1, &texture.glName);
-    if (!AllocateTexture(texture)) return false;
-    UploadTexture(texture);
-  }
-  m_lost = false;
-  return glGetError() == GL_NO_ERROR;
-}
-
 void GlBenchDevice::ReleaseGl() {
   if (m_context && m_context->isValid() && !m_lost && m_window &&
       m_context->makeCurrent(m_window)) {
@@ -425,38 +340,5 @@ void GlBenchDevice::ReleaseGl() {
   m_boundTexture = 0;
   m_context.reset();
 }
-
-std::vector<std::uint32_t> GlBenchDevice::ReadBackBuffer() {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(m_width) * m_height);
-  if (!m_open || !m_context) return pixels;
-  m_context->makeCurrent(m_window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  std::vector<std::uint32_t> bottomUp(pixels.size());
-  glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
-  for (int row = 0; row < m_height; ++row) {
-    std::memcpy(&pixels[static_cast<std::size_t>(row) * m_width],
-                &bottomUp[static_cast<std::size_t>(m_height - 1 - row) * m_width],
-                static_cast<std::size_t>(m_width) * sizeof(std::uint32_t));
-  }
-  return pixels;
-}
-
-std::vector<std::uint32_t> GlBenchDevice::ReadPresentedFrame() {
-  if (!m_open || !m_usable || m_lost || !m_context || !m_window) return {};
-  return ReadBackBuffer();
-}
-
-double GlBenchDevice::RefreshRateHz() {
-  if (!m_container) return 0.0;
-  // The output under the centre of the surface, in the root window's device pixels.
-  const QPoint centre = m_container->mapToGlobal(QPoint(m_width / 2, m_height / 2));
-  const qreal ratio = m_container->devicePixelRatioF();
-  return RefreshRateAt(qRound(centre.x() * ratio), qRound(centre.y() * ratio));
-}
-
-std::string GlBenchDevice::Compositor() { return CompositingManagerName(); }
-
-WId GlBenchDevice::SurfaceWindowId() const { return m_window != nullptr ? m_window->winId() : 0; }
 
 }  // namespace platform

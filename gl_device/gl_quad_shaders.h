@@ -1,7 +1,7 @@
 #pragma once
 
 // The two shader programs that stand for the texture stage of the quad pass. Only for
-// platform/ sources that include the GL headers first.
+// gl_device/ sources that include the GL headers first.
 
 namespace platform {
 

@@ -13,7 +13,7 @@ class Clock {
 };
 
 // Signed 32-bit difference later - earlier, correct across the wrap.
-inline std::int32_t ElapsedMs(std::uint32_t later, std::uint32_t earlier) {
+inline std::int32_t MsBetween(std::uint32_t later, std::uint32_t earlier) {
   return static_cast<std::int32_t>(later - earlier);
 }
 

@@ -10,7 +10,6 @@ namespace bench {
 struct RendererInfo {
   std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
   std::string version;    // e.g. "4.5 (Compatibility Profile) Mesa 22.3.6"
-  bool software = false;  // a software rasteriser: the figures then measure the processor
   std::string vendor;         // e.g. "Mesa"
   std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
   int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown

@@ -21,8 +21,8 @@ int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& se
   const int accept = toolkit.AddButton(100, 110, 95, 24, "Akzeptieren", true);
   const int cancel = toolkit.AddButton(205, 110, 95, 24, "Abbrechen", false);
   toolkit.SetFocus(accept);
-  toolkit.AddShortcut(dialog, platform::Key::Return, kHintReturn);
-  toolkit.AddShortcut(dialog, platform::Key::Escape, kHintEscape);
+  toolkit.AddShortcut(dialog, platform::Key::Return, kDialogReturn);
+  toolkit.AddShortcut(dialog, platform::Key::Escape, kDialogEscape);
   // The image control keeps its own copy of the picture.
   if (icon >= 0) toolkit.ReleaseImage(icon);
 

@@ -6,10 +6,6 @@
 
 namespace ui {
 
-// The dialog's keyboard shortcuts.
-inline constexpr int kHintEscape = kDialogEscape;
-inline constexpr int kHintReturn = kDialogReturn;
-
 // Advises the user to close other programs, in a dialog owned by and centred on `owner`
 // (the splash window). Returns 1 for "Akzeptieren" and 0 for "Abbrechen", Escape and every
 // close request. Each toggle of "Diese Meldung nicht mehr anzeigen." writes "HideTip" (1

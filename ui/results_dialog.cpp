@@ -27,8 +27,10 @@ int ShowResultsDialog(platform::Toolkit& toolkit, int owner, std::string_view re
   const int repeat = toolkit.AddButton(100, 130, 95, 24, "Wiederholen", false);
   const int quit = toolkit.AddButton(205, 130, 95, 24, "Beenden", true);
   toolkit.SetFocus(quit);
-  toolkit.AddShortcut(dialog, platform::Key::Return, kResultsReturn);
-  toolkit.AddShortcut(dialog, platform::Key::Escape, kResultsEscape);
+  // The benchmark window's Escape is also number 1 (kDialogReturn), so Escape there counts
+  // as Return here.
+  toolkit.AddShortcut(dialog, platform::Key::Return, kDialogReturn);
+  toolkit.AddShortcut(dialog, platform::Key::Escape, kDialogEscape);
 
   // Return in the text box does nothing; everything but "Wiederholen" ends the program.
   int result = kNoAnswer;

@@ -22,7 +22,7 @@ class FakeDevice final : public bench::GraphicsDevice {
   std::vector<std::uint32_t> presentedFrame;  // what ReadPresentedFrame gives
   double refreshHz = 0.0;
   std::string compositor;  // what Compositor reports; onPresent may change it
-  bench::RendererInfo renderer{"FakeGL", "1.0", false, "FakeVendor", "fake/gl", 0};
+  bench::RendererInfo renderer{"FakeGL", "1.0", "FakeVendor", "fake/gl", 0};
 
   bool OpenSurface(int window, int x, int y, int width, int height) override {
     log.push_back("surface " + std::to_string(window) + " " + std::to_string(x) + "," +

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,14 +23,11 @@
 #include "bench/test_scene.h"
 #include "gl_device/gl_bench_device.h"
 #include "qt_toolkit/qt_toolkit.h"
+#include "support/qt_wait.h"
 
 namespace {
 
-void Settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using support::WaitUntil;
 
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
@@ -100,7 +98,25 @@ struct SurfaceFixture : ::testing::Test {
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
     ASSERT_TRUE(bench::BuildTestScene(*scene, noise));
-    Settle(200);
+    QWindow* shown = toolkit->WindowWidget(window)->windowHandle();
+    ASSERT_TRUE(WaitUntil([&] { return shown->isExposed(); }));
+  }
+  // Whether the window system shows the surface's own window.
+  bool SurfaceExposed() {
+    for (QWindow* shown : QGuiApplication::allWindows()) {
+      if (shown->handle() != nullptr && shown->winId() == device->SurfaceWindowId()) {
+        return shown->isExposed();
+      }
+    }
+    return false;
+  }
+  // Waits until the window shows the reference picture; the number of pixels that differ.
+  int ShownMismatches() {
+    const auto mismatches = [&] {
+      return CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels());
+    };
+    WaitUntil([&] { return mismatches() == 0; });
+    return mismatches();
   }
   std::span<const std::uint32_t> Texels() { return device->LockTexture(bench::kNoiseTexture); }
   void TearDown() override {
@@ -120,10 +136,8 @@ TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
   for (const std::uint32_t pixel : back) ASSERT_EQ(pixel >> 24, 0xFFu) << "opaque";
   EXPECT_EQ(CountMismatches(back, width, height, Texels()), 0);
 
-  Settle(100);
-  const std::vector<std::uint32_t> shown = GrabSurface(device->SurfaceWindowId());
-  ASSERT_EQ(shown.size(), back.size());
-  EXPECT_EQ(CountMismatches(shown, width, height, Texels()), 0);
+  ASSERT_EQ(GrabSurface(device->SurfaceWindowId()).size(), back.size());
+  EXPECT_EQ(ShownMismatches(), 0);
 }
 
 // The check after a run, on what the driver really drew: the right picture passes, the
@@ -165,24 +179,21 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
   cover->setGeometry(window->geometry().adjusted(-20, -40, 20, 20));
   cover->show();
   cover->raise();
-  Settle(300);
+  ASSERT_TRUE(
+      WaitUntil([&] { return cover->windowHandle() && cover->windowHandle()->isExposed(); }));
   bench::DrawTestFrame(*scene);  // finished, not shown
   EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while another window covers it all";
   cover.reset();
-  Settle(400);
-  EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
-      << "after uncovering";
+  EXPECT_EQ(ShownMismatches(), 0) << "after uncovering";
   bench::DrawTestFrame(*scene);
   EXPECT_FALSE(device->SurfaceHidden());
   window->showMinimized();
-  Settle(300);
+  ASSERT_TRUE(WaitUntil([&] { return !window->windowHandle()->isExposed() && !SurfaceExposed(); }));
   bench::DrawTestFrame(*scene);  // finished, not shown
   EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while minimised";
   window->showNormal();
   window->activateWindow();
-  Settle(500);
-  EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
-      << "after restoring";
+  EXPECT_EQ(ShownMismatches(), 0) << "after restoring";
   bench::DrawTestFrame(*scene);
   EXPECT_FALSE(device->SurfaceHidden());
 }
@@ -194,35 +205,39 @@ TEST_F(SurfaceFixture, TextureIsHandedToTheDeviceOnce) {
   EXPECT_EQ(device->TextureUploadsForTest(), 1);
 }
 
-// The vertex colour reaches the picture in the right order (its alpha halves every pixel),
-// through vertex arrays of plain sizes that every OpenGL 2.0 driver reads: a BGRA-sized
-// array would need an extension that not every driver has.
+// The vertex colour reaches the picture in the right order (its alpha halves every pixel).
+// The pass draws from exactly three generic attribute arrays (position, colour, texture
+// coordinates) of plain sizes that every OpenGL 2.0 driver reads: the colour as four
+// normalised bytes, not a BGRA-sized array, which would need an extension not every driver
+// has.
 TEST_F(SurfaceFixture, VertexColourNeedsNoArrayExtension) {
   Open(512, 512);
   device->ClearSurface(0);
   ASSERT_TRUE(device->BeginQuadPass(true));
   device->DrawQuad(bench::kNoiseTexture, 0, 0, 512, 512, 128);
 
-  GLint size = 0;
-  GLint enabled = GL_FALSE;
-  for (const GLenum array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY,
-                             GL_TEXTURE_COORD_ARRAY}) {
-    if (glIsEnabled(array) != GL_TRUE) continue;
-    const GLenum sizeQuery = array == GL_VERTEX_ARRAY          ? GL_VERTEX_ARRAY_SIZE
-                             : array == GL_COLOR_ARRAY         ? GL_COLOR_ARRAY_SIZE
-                             : array == GL_SECONDARY_COLOR_ARRAY ? GL_SECONDARY_COLOR_ARRAY_SIZE
-                                                               : GL_TEXTURE_COORD_ARRAY_SIZE;
-    glGetIntegerv(sizeQuery, &size);
-    EXPECT_TRUE(size >= 1 && size <= 4) << "array 0x" << std::hex << array << " has size 0x" << size;
-  }
   GLint attributes = 0;
   glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+  int enabledCount = 0;
   for (GLuint slot = 0; slot < static_cast<GLuint>(attributes); ++slot) {
+    GLint enabled = GL_FALSE;
     glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     if (enabled != GL_TRUE) continue;
+    ++enabledCount;
+    GLint size = 0;
     glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
     EXPECT_TRUE(size >= 1 && size <= 4) << "attribute " << slot << " has size 0x" << std::hex << size;
   }
+  EXPECT_EQ(enabledCount, 3) << "position, colour and texture coordinates";
+  GLint colourType = 0;
+  GLint colourSize = 0;
+  GLint colourNormalised = GL_FALSE;
+  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_TYPE, &colourType);
+  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &colourSize);
+  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &colourNormalised);
+  EXPECT_EQ(colourType, GL_UNSIGNED_BYTE);
+  EXPECT_EQ(colourSize, 4);
+  EXPECT_EQ(colourNormalised, GL_TRUE);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   device->EndQuadPass();
@@ -271,9 +286,7 @@ TEST_F(SurfaceFixture, AResetSeenBeforePresentingIsRecoveredFromTheKeptTexture) 
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(CountMismatches(device->ReadBackBuffer(), width, height, Texels()), 0);
   EXPECT_EQ(warnings.str(), "");
-  Settle(100);
-  EXPECT_EQ(CountMismatches(GrabSurface(device->SurfaceWindowId()), width, height, Texels()), 0)
-      << "the rebuilt context presents into the same window";
+  EXPECT_EQ(ShownMismatches(), 0) << "the rebuilt context presents into the same window";
 }
 
 TEST_F(SurfaceFixture, AResetThatNeverCompletesLeavesTheSurfaceUnusableAndSaysSo) {

@@ -64,7 +64,7 @@ TEST(ProgressTitle, PercentTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.elapsed) + " of " + std::to_string(row.duration));
-    EXPECT_EQ(bench::ProgressTitle(bench::ProgressPercent(row.elapsed, row.duration)),
+    EXPECT_EQ(bench::ProgressTitle(bench::PercentOfRun(row.elapsed, row.duration)),
               std::string("Grafikkarten-Benchmark | Tessolar - ") + row.suffix);
   }
 }
@@ -75,7 +75,7 @@ TEST(ProgressTitle, NonFiniteAndExtremeValues) {
             std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(bench::ProgressInteger(-2.5f), -2);
   // Percent is rounded as a 32-bit float: 1/3 of the way is 33.333332, not 33.33...
-  EXPECT_EQ(bench::ProgressPercent(1, 3), 100.0f / 3.0f);
+  EXPECT_EQ(bench::PercentOfRun(1, 3), 100.0f / 3.0f);
 }
 
 // A run against a scripted clock: every frame takes frameMs[i] (the last entry repeats).
