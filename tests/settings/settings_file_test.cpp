@@ -1,4 +1,6 @@
 #include "settings/settings_file.h"
+#include "settings/settings_folder.h"
+#include "settings/settings_store.h"
 
 #include "encoding/cp1252.h"
 #include "os/file_access.h"
