@@ -27,7 +27,6 @@ void OpenSettings(Settings& settings, const std::string& path) {
     // Counts as missing: created on close if a value is written.
     settings.readOnly = false;
     settings.readOnlyCause = ReadOnlyCause::None;
-    settings.rememberedPath = path;
     return;
   }
   // One octet more than the limit tells a file at the limit from a larger one.

@@ -40,7 +40,6 @@ struct Settings {
   bool readOnly = false;       // nothing is written back
   ReadOnlyCause readOnlyCause = ReadOnlyCause::None;
   int notWritableError = 0;    // why opening for writing failed (NotWritable)
-  std::string rememberedPath;  // kept when no file could be opened, to create it on close
   std::string original;        // the file's bytes as read, when it was read whole
   bool modified = false;       // set by every WriteSettingInt since OpenSettings
   SettingsContent content;

@@ -653,7 +653,7 @@ TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
   settings::OpenSettings(settings, Path("b.ini"));
   EXPECT_EQ(ReadBytes(Path("a.ini")), "HideTip = 1\r\n");
   EXPECT_FALSE(settings.modified);
-  EXPECT_EQ(settings.rememberedPath, Path("b.ini"));
+  EXPECT_EQ(settings.path, Path("b.ini"));
   settings::CloseSettings(settings);
   EXPECT_FALSE(settings.open);
   EXPECT_EQ(ReadBytes(Path("b.ini")), std::nullopt);
