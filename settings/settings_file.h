@@ -50,13 +50,13 @@ struct Settings {
 
 // Closes what was open, then opens `path` for reading and writing, else for reading only,
 // and loads its entries. A file that cannot be opened counts as missing; it is not created.
-void OpenSettings(Settings& settings, const std::string& path);
+void OpenSettings(Settings& userSettings, const std::string& path);
 // The key's value; `fallback` when no settings are open or the key is not found before the
 // first group line. Keys compare without regard to the case of A-Z.
-std::int32_t ReadSettingInt(const Settings& settings, std::string_view key,
+std::int32_t ReadSettingInt(const Settings& userSettings, std::string_view key,
                             std::int32_t fallback);
 // Changes the entries in memory only; the file is written by CloseSettings.
-void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t value);
+void WriteSettingInt(Settings& userSettings, std::string_view key, std::int32_t value);
 // Writes the values back when anything was written since OpenSettings and the file can
 // be written (creating a missing file), then closes. An unmodified file keeps its exact bytes.
 // The values go into the file as it is now at the path: the written keys are set again in
@@ -69,6 +69,6 @@ void WriteSettingInt(Settings& settings, std::string_view key, std::int32_t valu
 // write and the final cut leaves the new text followed by line breaks, which reads the same.
 // Returns nothing when there was nothing to store or it was stored; else a line for stderr
 // (UTF-8) saying that the setting was not stored, and why.
-std::optional<std::string> CloseSettings(Settings& settings);
+std::optional<std::string> CloseSettings(Settings& userSettings);
 
 }  // namespace settings

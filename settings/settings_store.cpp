@@ -33,10 +33,10 @@ std::string NotStored(const std::string& path, std::string_view what, int error)
 // the file by line breaks (the space is taken before any old byte changes), then the text
 // and padding cover the whole length in one write, then the file is cut after the text.
 // On a failure the old bytes are put back. Returns the message when it did not work.
-std::optional<std::string> StoreInPlace(const Settings& settings, const std::string& text) {
-  const platform::File& file = settings.file;
-  const std::string& path = settings.path;
-  const std::uint64_t oldLength = file.Length().value_or(settings.original.size());
+std::optional<std::string> StoreInPlace(const Settings& userSettings, const std::string& text) {
+  const platform::File& file = userSettings.file;
+  const std::string& path = userSettings.path;
+  const std::uint64_t oldLength = file.Length().value_or(userSettings.original.size());
   if (oldLength > kMaxSettingsFileBytes) {
     return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert.");
   }
@@ -51,7 +51,7 @@ std::optional<std::string> StoreInPlace(const Settings& settings, const std::str
   bytes.resize(std::max(oldLength, newLength), kPadding);
   if (!file.WriteAt(0, bytes)) {
     const int error = file.LastError();
-    if (file.WriteAt(0, settings.original) && file.Truncate(settings.original.size())) {
+    if (file.WriteAt(0, userSettings.original) && file.Truncate(userSettings.original.size())) {
       return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
     }
     return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
@@ -68,48 +68,48 @@ std::string LockedMessage(const std::string& path) {
                          "Grafikkarten-Benchmark) und bleibt unver\xE4ndert.");
 }
 
-std::optional<std::string> ReadOnlyMessage(const Settings& settings) {
-  switch (settings.readOnlyCause) {
+std::optional<std::string> ReadOnlyMessage(const Settings& userSettings) {
+  switch (userSettings.readOnlyCause) {
     case ReadOnlyCause::TooLarge:
-      return NotStored(settings.path,
+      return NotStored(userSettings.path,
                        " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
     case ReadOnlyCause::Unreadable:
-      return NotStored(settings.path,
+      return NotStored(userSettings.path,
                        " konnte nicht ganz gelesen werden und bleibt unver\xE4ndert.");
     case ReadOnlyCause::Locked:
-      return LockedMessage(settings.path);
+      return LockedMessage(userSettings.path);
     case ReadOnlyCause::NotWritable:
-      if (settings.notWritableError == EROFS) {
-        return NotStored(settings.path, " darf nur gelesen werden", EROFS);
+      if (userSettings.notWritableError == EROFS) {
+        return NotStored(userSettings.path, " darf nur gelesen werden", EROFS);
       }
       break;
     case ReadOnlyCause::None:
       break;
   }
-  return NotStored(settings.path, " darf nur gelesen werden.");
+  return NotStored(userSettings.path, " darf nur gelesen werden.");
 }
 
 // Opens the file that is now at the path for the rewrite, creating a missing one, and
 // locks it. `created` tells whether this call made it. The message when that did not work.
-std::optional<std::string> OpenForRewrite(Settings& settings, bool& created) {
-  const std::string& path = settings.path;
-  settings.file = platform::File::CreateNew(path);
-  created = settings.file.IsOpen();
+std::optional<std::string> OpenForRewrite(Settings& userSettings, bool& created) {
+  const std::string& path = userSettings.path;
+  userSettings.file = platform::File::CreateNew(path);
+  created = userSettings.file.IsOpen();
   bool existed = false;
-  if (!created && settings.file.LastError() == EEXIST) {
+  if (!created && userSettings.file.LastError() == EEXIST) {
     // There already, or a symlink to a file that is still missing: written through.
     existed = true;
-    settings.file = platform::File::CreateReadWrite(path);
+    userSettings.file = platform::File::CreateReadWrite(path);
   }
-  if (!settings.file.IsOpen()) {
+  if (!userSettings.file.IsOpen()) {
     const char* what =
         existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
-    return NotStored(path, what, settings.file.LastError());
+    return NotStored(path, what, userSettings.file.LastError());
   }
-  if (settings.file.TryLock() == platform::File::LockResult::Busy) {
+  if (userSettings.file.TryLock() == platform::File::LockResult::Busy) {
     // Whoever holds the lock may be writing it: even a file made here is left to them.
     created = false;
-    settings.file.Close();
+    userSettings.file.Close();
     return LockedMessage(path);
   }
   return std::nullopt;
@@ -117,56 +117,56 @@ std::optional<std::string> OpenForRewrite(Settings& settings, bool& created) {
 
 }  // namespace
 
-std::optional<std::string> StoreSettings(Settings& settings) {
-  if (settings.readOnly) return ReadOnlyMessage(settings);
-  const std::string& path = settings.path;
+std::optional<std::string> StoreSettings(Settings& userSettings) {
+  if (userSettings.readOnly) return ReadOnlyMessage(userSettings);
+  const std::string& path = userSettings.path;
   if (path.empty()) {
     return NotStored("Es gibt keinen Einstellungsordner, weil weder XDG_CONFIG_HOME noch HOME "
                      "verwendbar ist.");
   }
-  if (settings.file.IsOpen()) {
-    switch (settings.file.StateAt(path)) {
+  if (userSettings.file.IsOpen()) {
+    switch (userSettings.file.StateAt(path)) {
       case platform::File::PathState::Same:
         break;
       case platform::File::PathState::Moved:
         // Replaced, renamed or removed since it was opened: the values go to the path.
-        settings.file.Close();
+        userSettings.file.Close();
         break;
       case platform::File::PathState::Unreachable:
-        return NotStored(path, " ist nicht mehr erreichbar", settings.file.LastError());
+        return NotStored(path, " ist nicht mehr erreichbar", userSettings.file.LastError());
     }
   }
   bool created = false;
-  if (!settings.file.IsOpen()) {
-    if (std::optional<std::string> failure = OpenForRewrite(settings, created)) return failure;
+  if (!userSettings.file.IsOpen()) {
+    if (std::optional<std::string> failure = OpenForRewrite(userSettings, created)) return failure;
   }
   const auto fail = [&](std::string message) {
     if (created) {
-      settings.file.Close();
+      userSettings.file.Close();
       platform::RemoveFile(path);
     }
     return std::optional<std::string>(std::move(message));
   };
   // The entries as the file holds them now, with the written values set again.
-  const std::optional<std::string> bytes = settings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
+  const std::optional<std::string> bytes = userSettings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
   if (!bytes) {
     return fail(NotStored(path, " konnte nicht gelesen werden und bleibt unver\xE4ndert",
-                          settings.file.LastError()));
+                          userSettings.file.LastError()));
   }
   if (bytes->size() > kMaxSettingsFileBytes) {
     return fail(
         NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
-  settings.original = *bytes;
+  userSettings.original = *bytes;
   SettingsContent content = ParseSettingsText(*bytes);
-  for (const auto& [key, value] : settings.written) SetKey(content, key, value);
+  for (const auto& [key, value] : userSettings.written) SetKey(content, key, value);
   const std::string text = SettingsText(content);
   if (text.size() > kMaxSettingsFileBytes) {
     // It could not be read back whole.
     return fail(
         NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
-  std::optional<std::string> failure = StoreInPlace(settings, text);
+  std::optional<std::string> failure = StoreInPlace(userSettings, text);
   if (failure) return fail(std::move(*failure));
   return std::nullopt;
 }

@@ -25,7 +25,8 @@ struct SettingsEntry {
 };
 
 struct SettingsContent {
-  bool utf8 = false;  // the file began with EF BB BF; kept, and rewritten with an empty line after it
+  // The file began with EF BB BF; kept, and rewritten with an empty line after it.
+  bool utf8 = false;
   std::vector<SettingsEntry> entries;
   bool operator==(const SettingsContent&) const = default;
 };

@@ -79,11 +79,12 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 // closing said.
 std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks,
                         std::optional<std::string>* failure = nullptr) {
-  settings::Settings settings;
-  settings::OpenSettings(settings, path);
-  const std::int32_t value = settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback);
-  for (const int tick : ticks) settings::WriteSettingInt(settings, settings::kHideTipKey, tick);
-  std::optional<std::string> said = settings::CloseSettings(settings);
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, path);
+  const std::int32_t value =
+      settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback);
+  for (const int tick : ticks) settings::WriteSettingInt(userSettings, settings::kHideTipKey, tick);
+  std::optional<std::string> said = settings::CloseSettings(userSettings);
   if (failure != nullptr) *failure = std::move(said);
   return value;
 }
@@ -255,10 +256,10 @@ TEST(ReadScanfInt, ValueTable) {
 // Look-up and writing in memory
 
 settings::Settings OpenedFrom(std::string_view bytes) {
-  settings::Settings settings;
-  settings.open = true;
-  settings.content = settings::ParseSettingsText(bytes);
-  return settings;
+  settings::Settings userSettings;
+  userSettings.open = true;
+  userSettings.content = settings::ParseSettingsText(bytes);
+  return userSettings;
 }
 
 TEST(SettingsLookUp, KeyTable) {
@@ -303,31 +304,32 @@ TEST(SettingsLookUp, WriteReplacesInPlaceOrInsertsBeforeTheFirstGroup) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    settings::Settings settings = OpenedFrom(row.bytes);
-    settings::WriteSettingInt(settings, settings::kHideTipKey, 5);
-    EXPECT_TRUE(settings.modified);
-    EXPECT_EQ(settings::SettingsText(settings.content), row.text);
-    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 5);
+    settings::Settings userSettings = OpenedFrom(row.bytes);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 5);
+    EXPECT_TRUE(userSettings.modified);
+    EXPECT_EQ(settings::SettingsText(userSettings.content), row.text);
+    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), 5);
   }
 }
 
 TEST(SettingsLookUp, WriteInUtf8FileStoresTheConvertedKeyAndSignedValue) {
-  settings::Settings settings = OpenedFrom("\xEF\xBB\xBF");
-  settings::WriteSettingInt(settings, "Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
-  settings::WriteSettingInt(settings, "n", 0);
-  settings::WriteSettingInt(settings, "p", 120);
-  EXPECT_EQ(settings::SettingsText(settings.content),
+  settings::Settings userSettings = OpenedFrom("\xEF\xBB\xBF");
+  settings::WriteSettingInt(userSettings, "Gr\xF6\xDF" "e",
+                            std::numeric_limits<std::int32_t>::min());
+  settings::WriteSettingInt(userSettings, "n", 0);
+  settings::WriteSettingInt(userSettings, "p", 120);
+  EXPECT_EQ(settings::SettingsText(userSettings.content),
             "\xEF\xBB\xBF\r\nGr\xC3\xB6\xC3\x9F" "e = -2147483648\r\nn = 0\r\np = 120\r\n");
 }
 
 TEST(SettingsLookUp, NothingIsOpen) {
-  settings::Settings settings;
-  settings.content = settings::ParseSettingsText("HideTip=1");
-  EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
-  settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
-  EXPECT_FALSE(settings.modified);
-  EXPECT_EQ(settings::ReadScanfInt(settings.content.entries.at(0).value), 1);
-  settings::CloseSettings(settings);  // nothing open: nothing happens
+  settings::Settings userSettings;
+  userSettings.content = settings::ParseSettingsText("HideTip=1");
+  EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), kFallback);
+  settings::WriteSettingInt(userSettings, settings::kHideTipKey, 0);
+  EXPECT_FALSE(userSettings.modified);
+  EXPECT_EQ(settings::ReadScanfInt(userSettings.content.entries.at(0).value), 1);
+  settings::CloseSettings(userSettings);  // nothing open: nothing happens
 }
 
 // ---------------------------------------------------------------------------------------
@@ -392,10 +394,10 @@ TEST_F(SettingsFileTest, UnmodifiedFileKeepsBytesAndModificationTime) {
   WriteBytes(path, kOddFile);
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  settings::Settings settings;
-  settings::OpenSettings(settings, path);
-  EXPECT_EQ(settings.content.entries.size(), 5u);
-  settings::CloseSettings(settings);
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, path);
+  EXPECT_EQ(userSettings.content.entries.size(), 5u);
+  settings::CloseSettings(userSettings);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
@@ -647,23 +649,23 @@ TEST_F(SettingsFileTest, RewriteKeepsTheFileAndItsMode) {
 }
 
 TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
-  settings::Settings settings;
-  settings::OpenSettings(settings, Path("a.ini"));
-  settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
-  settings::OpenSettings(settings, Path("b.ini"));
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, Path("a.ini"));
+  settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+  settings::OpenSettings(userSettings, Path("b.ini"));
   EXPECT_EQ(ReadBytes(Path("a.ini")), "HideTip = 1\r\n");
-  EXPECT_FALSE(settings.modified);
-  EXPECT_EQ(settings.path, Path("b.ini"));
-  settings::CloseSettings(settings);
-  EXPECT_FALSE(settings.open);
+  EXPECT_FALSE(userSettings.modified);
+  EXPECT_EQ(userSettings.path, Path("b.ini"));
+  settings::CloseSettings(userSettings);
+  EXPECT_FALSE(userSettings.open);
   EXPECT_EQ(ReadBytes(Path("b.ini")), std::nullopt);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutClose) {
   {
-    settings::Settings settings;
-    settings::OpenSettings(settings, Path("Kerbo.ini"));
-    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, Path("Kerbo.ini"));
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
   }
   EXPECT_FALSE(fs::exists(Path("Kerbo.ini")));
 }
@@ -698,12 +700,12 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
   WriteBytes(path, "HideTip=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   AsUserBoundByFileModes([&] {
-    settings::Settings settings;
-    settings::OpenSettings(settings, path);
-    EXPECT_TRUE(settings.readOnly);
-    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), 1);
-    settings::WriteSettingInt(settings, settings::kHideTipKey, 0);
-    const std::optional<std::string> failure = settings::CloseSettings(settings);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, path);
+    EXPECT_TRUE(userSettings.readOnly);
+    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), 1);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 0);
+    const std::optional<std::string> failure = settings::CloseSettings(userSettings);
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                             " darf nur gelesen werden.");
@@ -757,12 +759,12 @@ TEST_F(SettingsFileTest, NonRegularFileAtThePathCountsAsUnopenable) {
     const int reader =
         kind == fs::file_type::fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     ::alarm(kHangSeconds);
-    settings::Settings settings;
-    settings::OpenSettings(settings, path);
-    EXPECT_FALSE(settings.file.IsOpen());
-    EXPECT_EQ(settings::ReadSettingInt(settings, settings::kHideTipKey, kFallback), kFallback);
-    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
-    settings::CloseSettings(settings);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, path);
+    EXPECT_FALSE(userSettings.file.IsOpen());
+    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), kFallback);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    settings::CloseSettings(userSettings);
     ::alarm(0);
     EXPECT_EQ(fs::symlink_status(path).type(), kind);
     if (reader >= 0) {
@@ -826,11 +828,11 @@ TEST_F(SettingsFileTest, WrittenValueGoesToTheFileNowAtThePath) {
     const std::string path = folder + "/Kerbo.ini";
     WriteBytes(path, "HideTip=0\r\n; alt\r\n");
     ASSERT_EQ(::link(path.c_str(), Path("opened" + std::to_string(number)).c_str()), 0);
-    settings::Settings settings;
-    settings::OpenSettings(settings, path);
-    settings::WriteSettingInt(settings, settings::kHideTipKey, 1);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, path);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
     row.change(path);
-    const std::optional<std::string> failure = settings::CloseSettings(settings);
+    const std::optional<std::string> failure = settings::CloseSettings(userSettings);
     // The file first opened, no longer at the path, keeps its bytes.
     EXPECT_EQ(ReadBytes(Path("opened" + std::to_string(number))), "HideTip=0\r\n; alt\r\n");
     if (row.out) {
