@@ -16,9 +16,12 @@
 #include <csignal>
 #include <cstddef>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "settings/settings_file.h"
+#include "settings/settings_folder.h"
 #include "settings/settings_store.h"
 #include "tests/settings/settings_support.h"
 
@@ -253,6 +256,93 @@ TEST_F(SettingsFileTest, KilledPartWayTheFileReadsAsOldOrNewText) {
 #endif
 }
 
+
+// The ways a store can end at the file now at the path, each by what it says and by the
+// files it leaves behind. `between` runs after the tick and before the settings are closed.
+TEST_F(SettingsFileTest, StoreOutcomeTable) {
+  struct Row {
+    const char* name;
+    std::function<std::string(const std::string& folder)> make;  // returns the settings path
+    std::function<void(const std::string& path)> between;
+    // What closing says (UTF-8); nothing: it stored the value.
+    std::function<std::optional<std::string>(const std::string& path)> said;
+    std::function<void(const std::string& folder, const std::string& path)> left;
+  };
+  const std::string notStored = "Die Einstellung wurde nicht gespeichert. ";
+  const std::string grown = "HideTip = 0\r\n" + std::string(settings::kMaxSettingsFileBytes, '\n');
+  const auto nothing = [](const std::string&) {};
+  const Row rows[] = {
+      {"a symlink to a missing file in an existing folder",
+       [](const std::string& folder) {
+         fs::create_symlink("target.ini", folder + "/Kerbo.ini");
+         return folder + "/Kerbo.ini";
+       },
+       nothing, [](const std::string&) { return std::nullopt; },
+       [](const std::string& folder, const std::string& path) {
+         EXPECT_TRUE(fs::is_symlink(path));
+         EXPECT_EQ(ReadBytes(folder + "/target.ini"), "HideTip = 1\r\n");
+       }},
+      {"a symlink to a missing file in a missing folder",
+       [](const std::string& folder) {
+         fs::create_symlink("gone/target.ini", folder + "/Kerbo.ini");
+         return folder + "/Kerbo.ini";
+       },
+       nothing,
+       [&](const std::string& path) {
+         return notStored + "Die Datei " + path +
+                " konnte nicht ge\xC3\xB6" "ffnet werden (der Ordner fehlt).";
+       },
+       [](const std::string& folder, const std::string& path) {
+         EXPECT_TRUE(fs::is_symlink(path));
+         EXPECT_FALSE(fs::exists(folder + "/gone"));
+       }},
+      {"no settings folder",
+       [](const std::string&) {
+         ::unsetenv("XDG_CONFIG_HOME");
+         ::unsetenv("HOME");
+         return settings::SettingsFilePath(settings::LocateSettingsFolder());
+       },
+       nothing,
+       [&](const std::string&) {
+         return notStored + "Es gibt keinen Einstellungsordner, weil weder XDG_CONFIG_HOME "
+                            "noch HOME verwendbar ist.";
+       },
+       [](const std::string& folder, const std::string& path) {
+         EXPECT_EQ(path, "");
+         EXPECT_TRUE(fs::is_empty(folder));
+       }},
+      // Read whole before the rewrite, and measured again before the write: either check stops it.
+      {"a file that grew past 64 KiB while open",
+       [](const std::string& folder) {
+         WriteBytes(folder + "/Kerbo.ini", "HideTip = 0\r\n");
+         return folder + "/Kerbo.ini";
+       },
+       [](const std::string& path) {
+         std::ofstream out(path, std::ios::binary | std::ios::app);
+         out << std::string(settings::kMaxSettingsFileBytes, '\n');
+         ASSERT_TRUE(out.good());
+       },
+       [&](const std::string& path) {
+         return notStored + "Die Datei " + path +
+                " ist inzwischen gr\xC3\xB6\xC3\x9F" "er als 64 KiB und bleibt "
+                "unver\xC3\xA4" "ndert.";
+       },
+       [&](const std::string&, const std::string& path) { EXPECT_EQ(ReadBytes(path), grown); }},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = Path("way" + std::to_string(++number));
+    fs::create_directory(folder);
+    const std::string path = row.make(folder);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, path);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    row.between(path);
+    EXPECT_EQ(settings::CloseSettings(userSettings), row.said(path));
+    row.left(folder, path);
+  }
+}
 
 }  // namespace
 }  // namespace settings_test

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "settings/settings_store.h"
 
 namespace settings_test {
 
