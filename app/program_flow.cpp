@@ -11,6 +11,7 @@
 #include "bench/window_titles.h"
 #include "encoding/cp1252.h"
 #include "settings/settings_file.h"
+#include "settings/settings_folder.h"
 #include "ui/hint_dialog.h"
 #include "ui/results_dialog.h"
 #include "ui/fonts.h"

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& settings) {
+int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
   const int dialog = toolkit.OpenWindow(platform::kToolkitChooses, 400, 150,
                                         bench::kWindowTitle, platform::WindowStyle::Titled, owner);
 
@@ -30,7 +30,8 @@ int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& se
     const platform::Event event = toolkit.WaitEvent();
     if (event.kind == platform::EventKind::ControlActivated && event.number == checkBox) {
       // The box has already toggled; its new state is the setting, whatever comes next.
-      settings::WriteSettingInt(settings, settings::kHideTipKey, toolkit.IsChecked(checkBox) ? 1 : 0);
+      settings::WriteSettingInt(userSettings, settings::kHideTipKey,
+                                toolkit.IsChecked(checkBox) ? 1 : 0);
       continue;
     }
     const int answer = ButtonDialogAnswer(event, toolkit, accept, cancel);

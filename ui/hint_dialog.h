@@ -9,8 +9,8 @@ namespace ui {
 // Advises the user to close other programs, in a dialog owned by and centred on `owner`
 // (the splash window). Returns 1 for "Akzeptieren" and 0 for "Abbrechen", Escape and every
 // close request. Each toggle of "Diese Meldung nicht mehr anzeigen." writes "HideTip" (1
-// ticked, 0 not) into the open `settings` at once, whichever way the dialog is left. The
+// ticked, 0 not) into the open `userSettings` at once, whichever way the dialog is left. The
 // dialog stays open on return; it goes when its owner is closed.
-int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& settings);
+int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& userSettings);
 
 }  // namespace ui

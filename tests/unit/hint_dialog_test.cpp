@@ -18,16 +18,16 @@ constexpr std::int32_t kNotWritten = -99;
 
 // Settings open on no file: writes stay in memory, where the test reads them back.
 settings::Settings InMemorySettings() {
-  settings::Settings settings;
-  settings::OpenSettings(settings, "");
-  return settings;
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, "");
+  return userSettings;
 }
 
 TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
   fakes::FakeToolkit toolkit;
-  settings::Settings settings = InMemorySettings();
+  settings::Settings userSettings = InMemorySettings();
   toolkit.events.push_back({platform::EventKind::Shortcut, 1000, 1});
-  EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, settings), 1);
+  EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), 1);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
       "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0",
       "image hint_icon",
@@ -42,7 +42,7 @@ TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
       "release image 900",
   })) << "no close: the dialog goes with its owner";
   EXPECT_EQ(toolkit.focused, 103);
-  EXPECT_FALSE(settings.modified);
+  EXPECT_FALSE(userSettings.modified);
 }
 
 TEST(HintDialog, UserActionsTable) {
@@ -76,13 +76,13 @@ TEST(HintDialog, UserActionsTable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fakes::FakeToolkit toolkit;
-    settings::Settings settings = InMemorySettings();
+    settings::Settings userSettings = InMemorySettings();
     ScriptedUser user{toolkit, {row.actions.begin(), row.actions.end()}, 1000};
     user.Install();
-    EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, settings), row.result);
+    EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), row.result);
     EXPECT_TRUE(user.actions.empty()) << "the dialog returned before the last action";
     EXPECT_TRUE(toolkit.events.empty());
-    EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", kNotWritten), row.hideTip);
+    EXPECT_EQ(settings::ReadSettingInt(userSettings, "HideTip", kNotWritten), row.hideTip);
     EXPECT_EQ(std::count_if(toolkit.log.begin(), toolkit.log.end(),
                             [](const std::string& l) { return l.rfind("close", 0) == 0; }),
               0);

@@ -1,0 +1,263 @@
+// The file at the settings path when the settings are closed: a replaced or removed file,
+// a second instance, and why a file could not be written.
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "os/file_access.h"
+#include "settings/settings_file.h"
+#include "settings/settings_folder.h"
+#include "settings/settings_store.h"
+#include "tests/settings/settings_support.h"
+
+namespace settings_test {
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The file at the path when the settings are closed
+
+// While the hint dialog is open the user (or an editor saving under the same name) may put
+// another file at the path, remove it or leave a symlink loop there: the tick goes to the
+// path as it is then, or the message says why it could not.
+TEST_F(SettingsFileTest, WrittenValueGoesToTheFileNowAtThePath) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string&)> change;  // given the settings path
+    std::optional<std::string> out;                   // at the path; nothing: not stored
+    std::string why;                                  // part of the message when not stored
+  };
+  const auto replaceWith = [this](std::string bytes) {
+    return [this, bytes](const std::string& path) {
+      WriteBytes(Path("other.ini"), bytes);
+      ASSERT_EQ(::rename(Path("other.ini").c_str(), path.c_str()), 0) << std::strerror(errno);
+    };
+  };
+  const Row rows[] = {
+      {"replaced by another file", replaceWith("; Meine Notiz\r\nx=1"),
+       "; Meine Notiz\r\nx = 1\r\nHideTip = 1\r\n", ""},
+      {"replaced by a file that has the key", replaceWith("HideTip=0\n[G]\nHideTip=0"),
+       "HideTip = 1\r\n[G]\r\nHideTip = 0\r\n", ""},
+      {"removed", [](const std::string& path) { fs::remove(path); }, "HideTip = 1\r\n", ""},
+      {"replaced by a symlink to another file",
+       [this](const std::string& path) {
+         WriteBytes(Path("target.ini"), "a=1");
+         fs::remove(path);
+         fs::create_symlink(Path("target.ini"), path);
+       },
+       "a = 1\r\nHideTip = 1\r\n", ""},
+      {"replaced by a symlink loop",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink(path, path);
+       },
+       std::nullopt, "ist nicht mehr erreichbar (die symbolischen Verkn\xC3\xBCpfungen bilden eine "
+                     "Schleife)."},
+      {"replaced by a folder", [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       std::nullopt, "konnte nicht ge\xC3\xB6" "ffnet werden (dort steht ein Ordner)."},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = Path("row" + std::to_string(++number));
+    fs::create_directory(folder);
+    const std::string path = folder + "/Kerbo.ini";
+    WriteBytes(path, "HideTip=0\r\n; alt\r\n");
+    ASSERT_EQ(::link(path.c_str(), Path("opened" + std::to_string(number)).c_str()), 0);
+    settings::Settings userSettings;
+    settings::OpenSettings(userSettings, path);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    row.change(path);
+    const std::optional<std::string> failure = settings::CloseSettings(userSettings);
+    // The file first opened, no longer at the path, keeps its bytes.
+    EXPECT_EQ(ReadBytes(Path("opened" + std::to_string(number))), "HideTip=0\r\n; alt\r\n");
+    if (row.out) {
+      EXPECT_EQ(failure, std::nullopt);
+      const std::optional<std::string> bytes = ReadBytes(path);
+      EXPECT_EQ(bytes, row.out);
+    } else {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path + " " +
+                            row.why);
+    }
+  }
+}
+
+// One instance at a time writes the file: the first holds a lock while its settings are
+// open, a second one only reads and says that its tick was not stored.
+TEST_F(SettingsFileTest, SecondInstanceReadsButDoesNotWrite) {
+  const std::string path = Path("Kerbo.ini");
+  WriteBytes(path, "HideTip=0\r\n");
+  settings::Settings first;
+  settings::OpenSettings(first, path);
+  settings::Settings second;
+  settings::OpenSettings(second, path);
+  EXPECT_EQ(settings::ReadSettingInt(second, settings::kHideTipKey, kFallback), 0);
+  settings::WriteSettingInt(second, settings::kHideTipKey, 1);
+  EXPECT_EQ(settings::CloseSettings(second),
+            "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
+                " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
+                "Grafikkarten-Benchmark) und bleibt unver\xC3\xA4ndert.");
+  EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
+  settings::WriteSettingInt(first, settings::kHideTipKey, 1);
+  EXPECT_EQ(settings::CloseSettings(first), std::nullopt);
+  EXPECT_EQ(ReadBytes(path), "HideTip = 1\r\n");
+  // Closed, the lock is gone.
+  EXPECT_EQ(RunSession(path, {0}), 1);
+  EXPECT_EQ(ReadBytes(path), "HideTip = 0\r\n");
+}
+
+// What the held rewrite's hook runs: another instance's whole session or its close.
+std::function<void()> g_whileHeld;
+
+// One rewrite is held between its write and its cut (the test hook) while a second
+// instance writes: whatever the order, the file ends as the text of one of them, whole,
+// and the other says that it did not store its value.
+TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> in;  // nothing: no file
+    bool secondOpensFirst;          // else it opens during the held rewrite
+  };
+  // The old text is longer than either new one, so the held rewrite has a cut to make.
+  const std::string note = "HideTip=0\r\n; Meine Notiz, lang genug, um gek\xFCrzt zu werden\r\n";
+  const Row rows[] = {
+      {"second opens while the rewrite is held", note, false},
+      {"second opened before, closes while the rewrite is held", note, true},
+      {"no file: both create it", std::nullopt, true},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path("held" + std::to_string(++number) + ".ini");
+    if (row.in) WriteBytes(path, *row.in);
+    settings::Settings first;
+    settings::OpenSettings(first, path);
+    settings::WriteSettingInt(first, settings::kHideTipKey, 1);
+    settings::Settings second;
+    if (row.secondOpensFirst) settings::OpenSettings(second, path);
+    std::optional<std::string> secondSaid;
+    bool held = false;
+    g_whileHeld = [&] {
+      held = true;
+      if (!row.secondOpensFirst) settings::OpenSettings(second, path);
+      settings::WriteSettingInt(second, settings::kHideTipKey, 7);
+      secondSaid = settings::CloseSettings(second);
+    };
+    settings::SetRewriteHookForTests([] {
+      const std::function<void()> once = std::exchange(g_whileHeld, nullptr);
+      if (once) once();
+    });
+    const std::optional<std::string> firstSaid = settings::CloseSettings(first);
+    settings::SetRewriteHookForTests(nullptr);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(firstSaid, std::nullopt);
+    ASSERT_TRUE(secondSaid);
+    EXPECT_NE(secondSaid->find("anderen Programm benutzt"), std::string::npos) << *secondSaid;
+    const std::string expected =
+        row.in ? "HideTip = 1\r\n; Meine Notiz, lang genug, um gek\xFCrzt zu werden\r\n"
+               : "HideTip = 1\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+  }
+}
+
+// Why a file could not be written, in words: never only a number.
+TEST(FileErrorText, CommonCausesInGermanWords) {
+  struct Row {
+    int error;
+    const char* text;  // code page 1252
+  };
+  const Row rows[] = {
+      {ENAMETOOLONG, "der Name ist zu lang"},
+      {ELOOP, "die symbolischen Verkn\xFCpfungen bilden eine Schleife"},
+      {EROFS, "das Dateisystem ist schreibgesch\xFCtzt"},
+      {ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
+      {EDQUOT, "das Speicherkontingent ist ersch\xF6pft"},
+      {EACCES, "keine Berechtigung"},
+      {EPERM, "keine Berechtigung"},
+      {ENOENT, "der Ordner fehlt"},
+      {EMFILE, "zu viele Dateien sind ge\xF6" "ffnet"},
+      {ENOMEM, "der Arbeitsspeicher reicht nicht aus"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(platform::FileErrorText(row.error), row.text);
+  }
+  EXPECT_EQ(platform::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+}
+
+// The same causes met on real paths: a name too long, a symlink loop at the name.
+TEST_F(SettingsFileTest, FailuresOnRealPathsSayTheCause) {
+  struct Row {
+    const char* name;
+    std::function<std::string()> make;  // returns the settings path
+    std::string cause;                  // UTF-8
+  };
+  const Row rows[] = {
+      {"300-character name", [this] { return Path(std::string(300, 'k')); },
+       "konnte nicht angelegt werden (der Name ist zu lang)."},
+      {"symlink loop at the name",
+       [this] {
+         fs::create_symlink(Path("loop.ini"), Path("loop.ini"));
+         return Path("loop.ini");
+       },
+       "konnte nicht ge\xC3\xB6" "ffnet werden (die symbolischen Verkn\xC3\xBCpfungen bilden "
+       "eine Schleife)."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = row.make();
+    std::optional<std::string> failure;
+    EXPECT_EQ(RunSession(path, {1}, &failure), kFallback);
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path + " " +
+                            row.cause);
+  }
+}
+
+// On a read-only filesystem the message says so, also when the settings folder could not
+// be made there. Runs in a child process with a mount namespace of its own.
+TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
+  const std::string mountPoint = Path("ro");
+  fs::create_directory(mountPoint);
+  const int status = InChildProcess([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", mountPoint.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+      ::_exit(77);
+    }
+    SetEnvironment("XDG_CONFIG_HOME", mountPoint + "/config");
+    const std::string folder = settings::LocateSettingsFolder();
+    EXPECT_EQ(folder, mountPoint + "/config/Zendravo/");
+    const std::string path = settings::SettingsFilePath(folder);
+    std::optional<std::string> failure;
+    RunSession(path, {1}, &failure);
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
+                           " konnte nicht angelegt werden (das Dateisystem ist "
+                           "schreibgesch\xC3\xBCtzt).");
+    // A file that is there is read, and the message names the filesystem too.
+    if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) ::_exit(77);
+    fs::create_directories(folder);
+    WriteBytes(path, "HideTip=0\r\n");
+    ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(RunSession(path, {1}, &failure), 0);
+    EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
+                           " darf nur gelesen werden (das Dateisystem ist "
+                           "schreibgesch\xC3\xBCtzt).");
+    EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+}
+
+}  // namespace
+}  // namespace settings_test

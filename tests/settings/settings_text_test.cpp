@@ -1,0 +1,200 @@
+// The settings file's text and the look-up and writing of keys in memory.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_file.h"
+#include "settings/settings_text.h"
+#include "tests/settings/settings_support.h"
+
+namespace settings_test {
+namespace {
+
+using settings::SettingsContent;
+using settings::SettingsEntry;
+using settings::SettingsEntryKind;
+
+SettingsEntry Group(std::string name) { return {SettingsEntryKind::Group, std::move(name), {}}; }
+SettingsEntry Comment(std::string text) {
+  return {SettingsEntryKind::Comment, std::move(text), {}};
+}
+SettingsEntry Key(std::string key, std::string value) {
+  return {SettingsEntryKind::Key, std::move(key), std::move(value)};
+}
+
+// ---------------------------------------------------------------------------------------
+// The file's text
+
+TEST(SettingsText, ParseTableAndRoundTrip) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    SettingsContent expected;
+  };
+  const Row rows[] = {
+      {"empty input", "", {}},
+      {"CR only", "a=1\rb=2\r", {false, {Key("a", "1"), Key("b", "2")}}},
+      {"LF only, no final line end", "a=1\nb=2", {false, {Key("a", "1"), Key("b", "2")}}},
+      {"runs of CR and LF are one break", "\r\n\r\na=1\n\r\n\rb=2\r\n\r\n",
+       {false, {Key("a", "1"), Key("b", "2")}}},
+      {"a line of blanks and TABs gives nothing", "a=1\r\n \t \r\nb=2",
+       {false, {Key("a", "1"), Key("b", "2")}}},
+      {"leading blanks and TABs before each kind", " \t[G]\r\n\t;c\r\n  k=v",
+       {false, {Group("G"), Comment("c"), Key("k", "v")}}},
+      {"group without ]", "[Gru ppe", {false, {Group("Gru ppe")}}},
+      {"text after ] dropped, name not trimmed", "[ G ] x ] y", {false, {Group(" G ")}}},
+      {"empty group", "[]\n[", {false, {Group(""), Group("")}}},
+      {"comment drops one blank only", "; c\n;  c\n;\n;;x",
+       {false, {Comment("c"), Comment(" c"), Comment(""), Comment(";x")}}},
+      {"key without =", "flag", {false, {Key("flag", "")}}},
+      {"value keeps ; = and trailing blanks", "k = a ; b=c  ", {false, {Key("k", "a ; b=c  ")}}},
+      {"key trailing TABs, value leading blanks", "k\t \t=\t 5", {false, {Key("k", "5")}}},
+      {"empty key", "=5\n=", {false, {Key("", "5"), Key("", "")}}},
+      {"NUL is an ordinary byte", "k\0=\0v"s, {false, {Key("k\0"s, "\0v"s)}}},
+      {"mark at octet 0", "\xEF\xBB\xBFk=1", {true, {Key("k", "1")}}},
+      {"mark alone", "\xEF\xBB\xBF", {true, {}}},
+      {"two octets of the mark are text", "\xEF\xBB", {false, {Key("\xEF\xBB", "")}}},
+      {"mark after a blank is text", " \xEF\xBB\xBFk", {false, {Key("\xEF\xBB\xBFk", "")}}},
+      {"mark after a line break is text", "\r\n\xEF\xBB\xBFk=2",
+       {false, {Key("\xEF\xBB\xBFk", "2")}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SettingsContent parsed = settings::ParseSettingsText(row.bytes);
+    EXPECT_EQ(parsed, row.expected);
+    EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(parsed)), parsed);
+  }
+}
+
+TEST(SettingsText, WritesEachKindWithCrLf) {
+  const SettingsContent content{false, {Comment("c"), Key("k", "v "), Group("G"), Key("", "")}};
+  EXPECT_EQ(settings::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
+  EXPECT_EQ(settings::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
+  EXPECT_EQ(settings::SettingsText({}), "");
+}
+
+// A file without the mark whose first key begins with those three octets must not gain the
+// mark when written: it would be read back as a UTF-8 file.
+TEST(SettingsText, FirstKeyBeginningWithTheMarkStaysWithoutMark) {
+  const SettingsContent content = settings::ParseSettingsText(" \xEF\xBB\xBFk");
+  ASSERT_FALSE(content.utf8);
+  const std::string text = settings::SettingsText(content);
+  EXPECT_EQ(text, "\r\n\xEF\xBB\xBFk = \r\n");
+  EXPECT_EQ(settings::ParseSettingsText(text), content);
+  // With the mark set, the key follows the mark's own empty line.
+  SettingsContent utf8 = content;
+  utf8.utf8 = true;
+  EXPECT_EQ(settings::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
+  EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(utf8)), utf8);
+}
+
+TEST(ReadScanfInt, ValueTable) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    std::string text;
+    std::int32_t expected;
+  };
+  const Row rows[] = {
+      {"1", 1},           {"-1", -1},          {"+5", 5},
+      {"7abc", 7},        {"abc", 0},          {"0x1F", 0},
+      {"", 0},            {"0", 0},            {" 1.9", 1},
+      {"12 34", 12},      {"- 5", 0},          {"+-5", 0},
+      {"-", 0},           {"000000000000000000000012", 12},
+      {" \t\n\v\f\r42", 42},                   // the C locale's white space
+      {"\xA0" "5", 0},    {"\0" "5"s, 0},      // no other byte counts as white space
+      {"2147483647", kMax},  {"2147483648", kMax},  {"99999999999999999999999", kMax},
+      {"-2147483648", kMin}, {"-2147483649", kMin}, {"-99999999999999999999999", kMin},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("\"" + row.text + "\"");
+    EXPECT_EQ(settings::ReadScanfInt(row.text), row.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Look-up and writing in memory
+
+settings::Settings OpenedFrom(std::string_view bytes) {
+  settings::Settings userSettings;
+  userSettings.open = true;
+  userSettings.content = settings::ParseSettingsText(bytes);
+  return userSettings;
+}
+
+TEST(SettingsLookUp, KeyTable) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string key;
+    std::int32_t expected;
+  };
+  const Row rows[] = {
+      {"comment lines are passed over", "; HideTip=5\r\nHideTip=2", "HideTip", 2},
+      {"the first group line ends the search", "a=1\r\n[G]\r\nHideTip=2", "HideTip", kFallback},
+      {"the case of A-Z is ignored", "hIDEtIP=2", "HideTip", 2},
+      {"the first match wins", "hidetip=3\r\nHIDETIP=4", "HideTip", 3},
+      {"bytes from 0x80 compare exactly", "\xC4=1", "\xE4", kFallback},
+      {"a byte from 0x80 matches itself", "\xC4=1", "\xC4", 1},
+      {"UTF-8 file: the key is converted", "\xEF\xBB\xBF\xC3\x84=1", "\xC4", 1},
+      {"UTF-8 file: the unconverted key is not found", "\xEF\xBB\xBF\xC4=1", "\xC4", kFallback},
+      {"file without mark: UTF-8 bytes are not the key", "\xC3\x84=1", "\xC4", kFallback},
+      {"a NUL in the key is part of it", "HideTip\0=1"s, "HideTip", kFallback},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(settings::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
+  }
+}
+
+TEST(SettingsLookUp, WriteReplacesInPlaceOrInsertsBeforeTheFirstGroup) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string text;  // after writing HideTip = 5
+  };
+  const Row rows[] = {
+      {"no entries", "", "HideTip = 5\r\n"},
+      {"first entry a group", "[G]", "HideTip = 5\r\n[G]\r\n"},
+      {"after the last entry before the group", "a=1\r\n;c\r\n[G]\r\nb=2",
+       "a = 1\r\n; c\r\nHideTip = 5\r\n[G]\r\nb = 2\r\n"},
+      {"at the end without a group", "a=1", "a = 1\r\nHideTip = 5\r\n"},
+      {"found: key spelled anew, place kept", "a=1\r\nhIdEtIp = 7 ; x\r\nb=2",
+       "a = 1\r\nHideTip = 5\r\nb = 2\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    settings::Settings userSettings = OpenedFrom(row.bytes);
+    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 5);
+    EXPECT_TRUE(userSettings.modified);
+    EXPECT_EQ(settings::SettingsText(userSettings.content), row.text);
+    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), 5);
+  }
+}
+
+TEST(SettingsLookUp, WriteInUtf8FileStoresTheConvertedKeyAndSignedValue) {
+  settings::Settings userSettings = OpenedFrom("\xEF\xBB\xBF");
+  settings::WriteSettingInt(userSettings, "Gr\xF6\xDF" "e",
+                            std::numeric_limits<std::int32_t>::min());
+  settings::WriteSettingInt(userSettings, "n", 0);
+  settings::WriteSettingInt(userSettings, "p", 120);
+  EXPECT_EQ(settings::SettingsText(userSettings.content),
+            "\xEF\xBB\xBF\r\nGr\xC3\xB6\xC3\x9F" "e = -2147483648\r\nn = 0\r\np = 120\r\n");
+}
+
+TEST(SettingsLookUp, NothingIsOpen) {
+  settings::Settings userSettings;
+  userSettings.content = settings::ParseSettingsText("HideTip=1");
+  EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), kFallback);
+  settings::WriteSettingInt(userSettings, settings::kHideTipKey, 0);
+  EXPECT_FALSE(userSettings.modified);
+  EXPECT_EQ(settings::ReadScanfInt(userSettings.content.entries.at(0).value), 1);
+  settings::CloseSettings(userSettings);  // nothing open: nothing happens
+}
+
+}  // namespace
+}  // namespace settings_test
