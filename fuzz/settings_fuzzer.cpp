@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Look-up and writing on the parsed entries, without a file. The key is ASCII, the same
   // in both modes.
-  settings::Settings settings;
-  settings.open = true;
-  settings.content = first;
+  settings::Settings userSettings;
+  userSettings.open = true;
+  userSettings.content = first;
   const std::int32_t value = static_cast<std::int32_t>(size * 2654435761u);
-  settings::WriteSettingInt(settings, settings::kHideTipKey, value);
-  Check(settings::ReadSettingInt(settings, "hIDEtIP", value ^ 1) == value);
-  Check(settings.content.entries.size() <= first.entries.size() + 1);
-  Check(settings::ParseSettingsText(settings::SettingsText(settings.content)) == settings.content);
+  settings::WriteSettingInt(userSettings, settings::kHideTipKey, value);
+  Check(settings::ReadSettingInt(userSettings, "hIDEtIP", value ^ 1) == value);
+  Check(userSettings.content.entries.size() <= first.entries.size() + 1);
+  Check(settings::ParseSettingsText(settings::SettingsText(userSettings.content)) == userSettings.content);
   return 0;
 }
