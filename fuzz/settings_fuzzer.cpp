@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings::WriteSettingInt(userSettings, settings::kHideTipKey, value);
   Check(settings::ReadSettingInt(userSettings, "hIDEtIP", value ^ 1) == value);
   Check(userSettings.content.entries.size() <= first.entries.size() + 1);
-  Check(settings::ParseSettingsText(settings::SettingsText(userSettings.content)) == userSettings.content);
+  Check(settings::ParseSettingsText(settings::SettingsText(userSettings.content)) ==
+        userSettings.content);
   return 0;
 }
