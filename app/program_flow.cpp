@@ -8,17 +8,21 @@
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
-#include "bench/window_titles.h"
 #include "encoding/cp1252.h"
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
+#include "ui/fonts.h"
 #include "ui/hint_dialog.h"
 #include "ui/results_dialog.h"
-#include "ui/fonts.h"
 #include "ui/splash_screen.h"
+#include "ui/window_titles.h"
 
 namespace app {
 namespace {
+
+// The progress title is the window title with the progress after it.
+static_assert(bench::kProgressTitlePrefix.substr(0, ui::kWindowTitle.size()) == ui::kWindowTitle &&
+              bench::kProgressTitlePrefix.substr(ui::kWindowTitle.size()) == " - ");
 
 constexpr int kBenchWindowSize = 512;
 
@@ -66,17 +70,17 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   settings::Settings userSettings;
   settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
   const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
-  if (HideTip == 0 && ui::ShowHintDialog(toolkit, bench::kMainWindow, userSettings) == 0) {
+  if (HideTip == 0 && ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == 0) {
     CloseSettingsAndSay(platform, userSettings);  // a tick before cancelling is kept
     return 0;
   }
   CloseSettingsAndSay(platform, userSettings);
   // The splash window goes, and the hint dialog it owns with it.
-  toolkit.CloseWindow(bench::kMainWindow);
+  toolkit.CloseWindow(ui::kMainWindow);
 
   const int window =
-      toolkit.OpenWindow(bench::kMainWindow, kBenchWindowSize, kBenchWindowSize,
-                         bench::kWindowTitle, platform::WindowStyle::Titled, platform::kNoOwner);
+      toolkit.OpenWindow(ui::kMainWindow, kBenchWindowSize, kBenchWindowSize,
+                         ui::kWindowTitle, platform::WindowStyle::Titled, platform::kNoOwner);
   // The window may have been reduced to a small screen: the surface takes what it got.
   const platform::Size client = toolkit.ClientSize(window);
   if (!bench::OpenBenchSurface(platform.device, window, 0, 0, client.width, client.height)) {

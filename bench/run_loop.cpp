@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "bench/run_statistics.h"
-#include "bench/window_titles.h"
 
 namespace bench {
 namespace {

@@ -13,6 +13,9 @@ namespace bench {
 
 inline constexpr std::int32_t kDefaultRunDurationMs = 10000;
 inline constexpr int kFramesPerSample = 20;
+// The benchmark window's title during a run: the window title, " - ", then the progress in
+// percent and " %".
+inline constexpr std::string_view kProgressTitlePrefix = "Grafikkarten-Benchmark | Tessolar - ";
 // The shortcut number of Escape in the benchmark window: it stops the run.
 inline constexpr int kEscapeShortcut = 1;
 

@@ -16,7 +16,7 @@
 
 #include "bench/run_loop.h"
 #include "bench/test_scene.h"
-#include "bench/window_titles.h"
+#include "ui/window_titles.h"
 #include "gl_device/gl_bench_device.h"
 #include "os/monotonic_clock.h"
 #include "qt_toolkit/qt_toolkit.h"
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       loopOnly ? static_cast<bench::GraphicsDevice&>(nullDevice) : glDevice;
   platform::MonotonicClock clock;
 
-  const int window = toolkit.OpenWindow(bench::kMainWindow, 512, 512, bench::kWindowTitle,
+  const int window = toolkit.OpenWindow(ui::kMainWindow, 512, 512, ui::kWindowTitle,
                                         platform::WindowStyle::Titled, platform::kNoOwner);
   const platform::Size client = toolkit.ClientSize(window);
   bench::TestScene scene{device};

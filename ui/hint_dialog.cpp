@@ -1,13 +1,13 @@
 #include "ui/hint_dialog.h"
 
-#include "bench/window_titles.h"
 #include "ui/dialog_answer.h"
+#include "ui/window_titles.h"
 
 namespace ui {
 
 int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
   const int dialog = toolkit.OpenWindow(platform::kToolkitChooses, 400, 150,
-                                        bench::kWindowTitle, platform::WindowStyle::Titled, owner);
+                                        ui::kWindowTitle, platform::WindowStyle::Titled, owner);
 
   // Asked for at 32 x 32; the control takes the picture's 48 x 48.
   const int icon = toolkit.DecodeImage(platform::kToolkitChooses, "hint_icon");

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "bench/window_titles.h"
 #include "ui/dialog_answer.h"
 #include "ui/fonts.h"
+#include "ui/window_titles.h"
 
 namespace ui {
 
 int ShowResultsDialog(platform::Toolkit& toolkit, int owner, std::string_view resultsText) {
   const std::string text(resultsText);
   const int dialog = toolkit.OpenWindow(platform::kToolkitChooses, 400, 170,
-                                        bench::kWindowTitle, platform::WindowStyle::Titled, owner);
+                                        ui::kWindowTitle, platform::WindowStyle::Titled, owner);
 
   // Asked for at 32 x 32; the control takes the picture's 48 x 48.
   const int icon = toolkit.DecodeImage(platform::kToolkitChooses, "results_icon");

@@ -1,6 +1,6 @@
 #include "ui/splash_screen.h"
 
-#include "bench/window_titles.h"
+#include "ui/window_titles.h"
 
 namespace ui {
 
@@ -9,7 +9,7 @@ void ShowSplash(platform::Toolkit& toolkit) {
   toolkit.DecodeImage(kSplashImage, "splash");
   const platform::Size picture = toolkit.ImageSize(kSplashImage);
   const int window =
-      toolkit.OpenWindow(bench::kMainWindow, picture.width, picture.height, bench::kWindowTitle,
+      toolkit.OpenWindow(ui::kMainWindow, picture.width, picture.height, ui::kWindowTitle,
                          platform::WindowStyle::Popup, platform::kNoOwner);
   toolkit.AddImage(0, 0, picture.width, picture.height, kSplashImage);
   toolkit.AddTimer(window, kSplashTimer, kSplashPeriodMs);

@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-namespace bench {
+namespace ui {
 
 // Window number of the splash and, later, the benchmark window.
 inline constexpr int kMainWindow = 0;
 
+// The title of every window; during a run the benchmark window shows the run's progress
+// after it (bench::kProgressTitlePrefix).
 inline constexpr std::string_view kWindowTitle = "Grafikkarten-Benchmark | Tessolar";
-// Followed by the run's progress in percent and " %".
-inline constexpr std::string_view kProgressTitlePrefix = "Grafikkarten-Benchmark | Tessolar - ";
 
-}  // namespace bench
+}  // namespace ui
