@@ -54,10 +54,10 @@ int Run(int argc, char** argv) {
     platform::QtToolkit toolkit;
     platform::GlBenchDevice device(toolkit);
     platform::MonotonicClock clock;
-    app::Platform platform{toolkit, device, clock, std::cout, std::cerr,
+    app::World world{toolkit, device, clock, std::cout, std::cerr,
                            static_cast<std::uint32_t>(gettid())};
     try {
-      exitCode = app::RunProgram(platform, hasArgument ? firstArgument.c_str() : nullptr);
+      exitCode = app::RunProgram(world, hasArgument ? firstArgument.c_str() : nullptr);
     } catch (const std::bad_alloc&) {
       // What the run held is given back by now: there may be room for the message box.
       platform::SayOutOfMemory();

@@ -35,16 +35,16 @@ bool IsSoftwareRasteriser(const bench::RendererInfo& info) {
 
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 // `message` is code page 1252 text, like every text the toolkit shows.
-int FailNoGraphics(Platform& platform, std::string_view message) {
-  platform.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(message) << std::endl;
-  platform.toolkit.ShowError(message);
+int FailNoGraphics(World& world, std::string_view message) {
+  world.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(message) << std::endl;
+  world.toolkit.ShowError(message);
   return kExitNoGraphics;
 }
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
-void CloseSettingsAndSay(Platform& platform, settings::Settings& userSettings) {
+void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
   if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
-    platform.err << "grafikkarten-benchmark: " << *failure << std::endl;
+    world.err << "grafikkarten-benchmark: " << *failure << std::endl;
   }
 }
 
@@ -58,8 +58,8 @@ std::string RendererLine(const bench::RendererInfo& info, platform::Size surface
          (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
 }
 
-int RunProgram(Platform& platform, const char* firstArgument) {
-  platform::Toolkit& toolkit = platform.toolkit;
+int RunProgram(World& world, const char* firstArgument) {
+  platform::Toolkit& toolkit = world.toolkit;
   toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
   toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
   toolkit.SetDefaultFont(ui::kDefaultFont);
@@ -71,10 +71,10 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
   const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
   if (HideTip == 0 && ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == 0) {
-    CloseSettingsAndSay(platform, userSettings);  // a tick before cancelling is kept
+    CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept
     return 0;
   }
-  CloseSettingsAndSay(platform, userSettings);
+  CloseSettingsAndSay(world, userSettings);
   // The splash window goes, and the hint dialog it owns with it.
   toolkit.CloseWindow(ui::kMainWindow);
 
@@ -83,17 +83,17 @@ int RunProgram(Platform& platform, const char* firstArgument) {
                          ui::kWindowTitle, platform::WindowStyle::Titled, platform::kNoOwner);
   // The window may have been reduced to a small screen: the surface takes what it got.
   const platform::Size client = toolkit.ClientSize(window);
-  if (!bench::OpenBenchSurface(platform.device, window, 0, 0, client.width, client.height)) {
+  if (!bench::OpenBenchSurface(world.device, window, 0, 0, client.width, client.height)) {
     return FailNoGraphics(
-        platform,
+        world,
         "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
         "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
         "installiert ist (glxinfo nennt ihn).");
   }
-  const bench::RendererInfo info = platform.device.Renderer();
-  platform.out << RendererLine(info, client) << std::endl;
+  const bench::RendererInfo info = world.device.Renderer();
+  world.out << RendererLine(info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
-    platform.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
+    world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
                  << info.renderer
                  << ", der Messwert misst also den Prozessor, nicht die Grafikkarte. Um die "
                     "Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."
@@ -101,11 +101,11 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   }
   toolkit.AddShortcut(window, platform::Key::Escape, bench::kEscapeShortcut);
 
-  bench::TestScene scene{platform.device};
-  bench::NoiseSource noise(platform.threadId ^ platform.clock.NowMs());
+  bench::TestScene scene{world.device};
+  bench::NoiseSource noise(world.threadId ^ world.clock.NowMs());
   if (!bench::BuildTestScene(scene, noise)) {
     return FailNoGraphics(
-        platform,
+        world,
         "Der Benchmark kann nicht starten, weil die Testtextur (1024 \xD7 1024) nicht angelegt "
         "werden konnte. Schlie\xDF" "en Sie andere Programme, die Grafikspeicher belegen, und "
         "starten Sie den Benchmark neu.");
@@ -120,14 +120,14 @@ int RunProgram(Platform& platform, const char* firstArgument) {
   circumstances.surfaceWidth = client.width;
   circumstances.surfaceHeight = client.height;
   for (;;) {
-    circumstances.compositorAtStart = platform.device.Compositor();
-    if (bench::PerformRun(state, scene, toolkit, platform.clock, window) == 0) return 0;
+    circumstances.compositorAtStart = world.device.Compositor();
+    if (bench::PerformRun(state, scene, toolkit, world.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
-    platform.out << platform::Cp1252ToUtf8(line) << std::endl;
+    world.out << platform::Cp1252ToUtf8(line) << std::endl;
     // Notes on what makes the figure compare less well; an undisturbed run gets none.
     for (const std::string& note :
-         bench::FinishedRunNotes(platform.device, state, results, circumstances)) {
-      platform.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(note) << std::endl;
+         bench::FinishedRunNotes(world.device, state, results, circumstances)) {
+      world.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(note) << std::endl;
     }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
   }

@@ -11,7 +11,7 @@
 namespace app {
 
 // Everything the program touches outside its own logic.
-struct Platform {
+struct World {
   platform::Toolkit& toolkit;
   bench::GraphicsDevice& device;
   platform::Clock& clock;
@@ -35,6 +35,6 @@ std::string RendererLine(const bench::RendererInfo& info, platform::Size surface
 
 // The program from its first window to its end. `firstArgument` is the first command-line
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it.
-int RunProgram(Platform& platform, const char* firstArgument);
+int RunProgram(World& world, const char* firstArgument);
 
 }  // namespace app

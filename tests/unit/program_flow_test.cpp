@@ -65,7 +65,7 @@ struct FlowFixture : ::testing::Test {
   fakes::ScriptedClock clock{5000};
   std::ostringstream out;
   std::ostringstream err;
-  app::Platform platform{toolkit, device, clock, out, err, 42};
+  app::World world{toolkit, device, clock, out, err, 42};
   int frames = 0;
 
   void SetUp() override {
@@ -85,7 +85,7 @@ struct FlowFixture : ::testing::Test {
 
 TEST_F(FlowFixture, StartsTheBenchmarkWindowAndEscapeEndsTheRunWithoutResult) {
   EscapeAfterFrame(25);
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);  // 100 frames of 10 ms per run
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);  // 100 frames of 10 ms per run
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
                              "font 4 Arial 9",
                              "font 5 Arial 10 bold",
@@ -129,7 +129,7 @@ struct DialogAnswers {
 TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
   DialogAnswers user{toolkit, {true, true, false}};
   user.Install();
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);
   EXPECT_EQ(user.shown, 3u);
   EXPECT_EQ(frames, 300);
 
@@ -170,7 +170,7 @@ TEST_F(FlowFixture, CloseRequestDuringALaterRunEndsWithZero) {
   toolkit.onPoll = [this] {
     if (frames == 130) toolkit.events.push_back({EventKind::CloseRequest, 0, 0});
   };
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);  // 100 frames per run: stopped in run 2
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);  // 100 frames per run: stopped in run 2
   EXPECT_EQ(frames, 130);
   EXPECT_EQ(toolkit.titles[99], "Grafikkarten-Benchmark | Tessolar - 100 %");
   EXPECT_EQ(toolkit.titles[100], "Grafikkarten-Benchmark | Tessolar - 1 %");  // 10 of 1000 ms
@@ -187,7 +187,7 @@ TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
     device.hidden = frames > 30 && frames <= 45;  // in run 1 only
     clock.now += 10;
   };
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);
   EXPECT_EQ(out.str(),
             "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
@@ -214,7 +214,7 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
     if (frames == 50) device.compositor.clear();
   };
   device.presentedFrame.assign(512u * 386u, 0xFF000000u);  // black: not the scene's picture
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);
   EXPECT_EQ(out.str(),
             "OpenGL: FakeGL; 1.0; 512x386; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
@@ -252,7 +252,7 @@ TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
 TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
   DialogAnswers user{toolkit, {false}};
   user.Install();
-  EXPECT_EQ(app::RunProgram(platform, "0"), 0);  // a run of one frame
+  EXPECT_EQ(app::RunProgram(world, "0"), 0);  // a run of one frame
   EXPECT_EQ(frames, 1);
   EXPECT_NE(out.str().find("\n Lauf 1 : NaN ( \xC2\xB1 NaN )\n"), std::string::npos) << out.str();
 }
@@ -260,7 +260,7 @@ TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
 TEST_F(FlowFixture, SurfaceTakesTheClientSizeTheWindowGot) {
   toolkit.clientSize = {300, 200};  // a screen too small for 512 x 512
   EscapeAfterFrame(1);
-  EXPECT_EQ(app::RunProgram(platform, nullptr), 0);
+  EXPECT_EQ(app::RunProgram(world, nullptr), 0);
   EXPECT_EQ(device.log[0], "surface 0 0,0 300x200");
   EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 300x200; FakeVendor; fake/gl; swap 0\n");
 }
@@ -279,7 +279,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
     failingDevice.textureWorks = row.texture;
     std::ostringstream failOut;
     std::ostringstream failErr;
-    app::Platform failing{failingToolkit, failingDevice, clock, failOut, failErr, 1};
+    app::World failing{failingToolkit, failingDevice, clock, failOut, failErr, 1};
     EXPECT_EQ(app::RunProgram(failing, "1"), app::kExitNoGraphics);
     EXPECT_EQ(failingToolkit.errors, 1);
     EXPECT_EQ(failingDevice.presents, 0);
@@ -297,7 +297,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
 TEST_F(FlowFixture, SoftwareRendererIsWarnedAbout) {
   device.renderer.renderer = "llvmpipe (LLVM 15)";
   EscapeAfterFrame(1);
-  EXPECT_EQ(app::RunProgram(platform, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);
   EXPECT_NE(err.str().find("Software"), std::string::npos);
 }
 
@@ -348,7 +348,7 @@ TEST_F(FlowFixture, HintGateTable) {
       if (frames > 0) gate.events.push_back({EventKind::Shortcut, 0, 1});
     };
     frames = 0;
-    app::Platform started{gate, device, clock, out, err, 7};
+    app::World started{gate, device, clock, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
 
     const auto& log = gate.log;
@@ -387,7 +387,7 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
       if (again.CurrentWindow() >= 1000 && again.events.empty()) user.Act(user.Take());
     };
     again.onPoll = [&] { again.events.push_back({EventKind::Shortcut, 0, 1}); };
-    app::Platform started{again, device, clock, out, err, 7};
+    app::World started{again, device, clock, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(again.log[3], "image splash");
     EXPECT_EQ(again.log[8], firstStart
@@ -413,7 +413,7 @@ TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
     };
     gate.onPoll = [&] { gate.events.push_back({EventKind::Shortcut, 0, 1}); };
     std::ostringstream gateErr;
-    app::Platform started{gate, device, clock, out, gateErr, 7};
+    app::World started{gate, device, clock, out, gateErr, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(gateErr.str(),
               "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert. Die Datei " +
