@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   const bool hasArgument = argc > 1;
   // Without a reachable display Qt would abort; X11 unless the user chose otherwise.
   if (!platform::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
+  platform::QtToolkit::PreferPlainEventDispatcher();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));

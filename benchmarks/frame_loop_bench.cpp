@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 && !framesOnly && !passesOnly ? std::atoi(argv[1]) : 10;
   const bool loopOnly = (argc > 2 && std::strcmp(argv[2], "--loop-only") == 0) ||
                         (passesOnly && argc > 3 && std::strcmp(argv[3], "--loop-only") == 0);
+  platform::QtToolkit::PreferPlainEventDispatcher();  // as the program does
   QApplication application(argc, argv);
   platform::QtToolkit toolkit;
   platform::GlBenchDevice glDevice(toolkit);
