@@ -43,6 +43,7 @@ int Run(int argc, char** argv) {
   platform::EndOnLostDisplay(app::kExitDisplayLost);
   // No D-Bus daemon started for Qt's accessibility bridge that would outlive the program.
   platform::KeepFromLaunchingSessionBus();
+  platform::QtToolkit::PreferPlainEventDispatcher();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));

@@ -7,6 +7,10 @@
 //                                          costs per frame, printed in microseconds as well
 //   frame_loop_bench --frames N            exactly N test frames on the real surface, no run
 //                                          loop: for instruction counts (valgrind, callgrind)
+//   frame_loop_bench --passes N [--loop-only]
+//                                          exactly N passes of the run loop (frame, clock,
+//                                          title, poll), on the real surface or with the
+//                                          device that draws nothing: for instruction counts
 #include <QApplication>
 
 #include <cstdio>
@@ -48,12 +52,30 @@ class NullDevice final : public bench::GraphicsDevice {
   std::vector<std::uint32_t> m_texels;
 };
 
+// The real clock is read on every call, as in a run, but the time it reports is the number of
+// calls after the first: a run of N milliseconds then ends after exactly N passes.
+class PassClock final : public platform::Clock {
+ public:
+  std::uint32_t NowMs() override {
+    m_sink = m_clock.NowMs();
+    return m_calls++;
+  }
+
+ private:
+  platform::MonotonicClock m_clock;
+  volatile std::uint32_t m_sink = 0;
+  std::uint32_t m_calls = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool framesOnly = argc > 2 && std::strcmp(argv[1], "--frames") == 0;
-  const int seconds = argc > 1 && !framesOnly ? std::atoi(argv[1]) : 10;
-  const bool loopOnly = argc > 2 && std::strcmp(argv[2], "--loop-only") == 0;
+  const bool passesOnly = argc > 2 && std::strcmp(argv[1], "--passes") == 0;
+  const int seconds = argc > 1 && !framesOnly && !passesOnly ? std::atoi(argv[1]) : 10;
+  const bool loopOnly = (argc > 2 && std::strcmp(argv[2], "--loop-only") == 0) ||
+                        (passesOnly && argc > 3 && std::strcmp(argv[3], "--loop-only") == 0);
+  platform::QtToolkit::PreferPlainEventDispatcher();  // as the program does
   QApplication application(argc, argv);
   platform::QtToolkit toolkit;
   platform::GlBenchDevice glDevice(toolkit);
@@ -77,6 +99,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   bench::RunState state;
+  if (passesOnly) {
+    PassClock passes;
+    state.RunDurationMs = std::atoi(argv[2]);
+    return state.RunDurationMs > 0 && bench::PerformRun(state, scene, toolkit, passes, window) == 1
+               ? 0
+               : 1;
+  }
   state.RunDurationMs = seconds * 1000;
   if (bench::PerformRun(state, scene, toolkit, clock, window) != 1) return 1;
 

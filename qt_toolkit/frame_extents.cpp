@@ -145,14 +145,38 @@ std::optional<FrameExtents> ReadFrameExtents(WId window) {
   return Read(connection, static_cast<xcb_window_t>(window));
 }
 
-bool IsFrameExtentsChange(const QByteArray& eventType, const void* message) {
-  if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+NativeEvent ClassifyNativeEvent(const QByteArray& eventType, const void* message) {
+  // Every event of the program's windows comes through here, several per frame during a
+  // run: the atoms are looked up once, and nothing else is asked per event.
+  struct Atoms {
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
+    xcb_atom_t visibleName = XCB_ATOM_NONE;
+  };
+  static const Atoms atoms = [] {
+    Atoms found;
+    if (xcb_connection_t* connection = Connection()) {
+      found.frameExtents = FrameExtentsAtom(connection);
+      found.netWmName = Atom(connection, "_NET_WM_NAME");
+      found.visibleName = Atom(connection, "_NET_WM_VISIBLE_NAME");
+    }
+    return found;
+  }();
+  if (message == nullptr || eventType != "xcb_generic_event_t") return NativeEvent::Other;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-  xcb_connection_t* connection = Connection();
-  return connection != nullptr &&
-         static_cast<const xcb_property_notify_event_t*>(message)->atom ==
-             FrameExtentsAtom(connection);
+  switch (event->response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+      const xcb_atom_t atom = static_cast<const xcb_property_notify_event_t*>(message)->atom;
+      if (atom == XCB_ATOM_NONE) return NativeEvent::Other;
+      if (atom == atoms.frameExtents) return NativeEvent::FrameExtentsChange;
+      if (atom == XCB_ATOM_WM_NAME || atom == atoms.netWmName || atom == atoms.visibleName) {
+        return NativeEvent::TitleEcho;
+      }
+      return NativeEvent::Other;
+    }
+    default:
+      return NativeEvent::Other;
+  }
 }
 
 FrameExtentsGuide::~FrameExtentsGuide() { DropProbe(); }

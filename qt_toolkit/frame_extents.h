@@ -22,9 +22,15 @@ struct FrameExtents {
 // and without X11.
 std::optional<FrameExtents> ReadFrameExtents(WId window);
 
-// Whether an event Qt hands to QWidget::nativeEvent reports a change of its window's
-// _NET_FRAME_EXTENTS.
-bool IsFrameExtentsChange(const QByteArray& eventType, const void* message);
+// What an event Qt hands to a native event filter or QWidget::nativeEvent means to the
+// program's windows.
+enum class NativeEvent {
+  Other,
+  FrameExtentsChange,  // the window manager set the window's _NET_FRAME_EXTENTS
+  TitleEcho,           // a title property was written (by the program or the window
+                       // manager): several per frame during a run, needed by nobody
+};
+NativeEvent ClassifyNativeEvent(const QByteArray& eventType, const void* message);
 
 // What the frames of this window manager will be, for placing a titled window by its outer
 // rectangle before it is mapped.

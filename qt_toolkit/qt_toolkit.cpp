@@ -1,5 +1,6 @@
 #include "qt_toolkit/qt_toolkit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,11 +21,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "images/embedded_assets.h"
-#include "qt_toolkit/frame_extents.h"
 #include "images/png_image.h"
+#include "qt_toolkit/frame_extents.h"
 #include "qt_toolkit/qt_text.h"
+#include "qt_toolkit/x11_title.h"
 
 namespace platform {
 
@@ -41,13 +44,24 @@ class ProgramWindow final : public QWidget {
   }
 
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
-    if (IsFrameExtentsChange(eventType, message)) m_toolkit.FrameExtentsChanged(m_number);
+    if (ClassifyNativeEvent(eventType, message) == NativeEvent::FrameExtentsChange) {
+      m_toolkit.FrameExtentsChanged(m_number);
+    }
     return QWidget::nativeEvent(eventType, message, result);
   }
 
  private:
   QtToolkit& m_toolkit;
   int m_number;
+};
+
+// Drops the notices of title writes before Qt dispatches them: the run loop's own writes
+// come back as two per frame, and the window manager answers them.
+class TitleEchoFilter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    return ClassifyNativeEvent(eventType, message) == NativeEvent::TitleEcho;
+  }
 };
 
 namespace {
@@ -97,10 +111,18 @@ class FocusMarkedButton final : public QPushButton {
 
 }  // namespace
 
-QtToolkit::QtToolkit() { QApplication::setWindowIcon(ApplicationIcon()); }
+void QtToolkit::PreferPlainEventDispatcher() { setenv("QT_NO_GLIB", "1", 0); }
+
+QtToolkit::QtToolkit() : m_titleEchoes(std::make_unique<TitleEchoFilter>()) {
+  QApplication::setWindowIcon(ApplicationIcon());
+  QCoreApplication::instance()->installNativeEventFilter(m_titleEchoes.get());
+}
 
 QtToolkit::~QtToolkit() {
   while (!m_windows.empty()) CloseWindow(m_windows.begin()->first);
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    application->removeNativeEventFilter(m_titleEchoes.get());
+  }
 }
 
 void QtToolkit::LoadFont(int font, std::string_view face, int points, bool bold) {
@@ -179,6 +201,7 @@ void QtToolkit::FrameExtentsChanged(int window) {
 
 int QtToolkit::OpenWindow(int window, int width, int height, std::string_view title,
                           WindowStyle style, int owner) {
+  TellTitles();
   if (window == kToolkitChooses) window = m_nextWindow++;
   if (m_windows.contains(window)) CloseWindow(window);
   Qt::WindowFlags flags;
@@ -231,6 +254,7 @@ void QtToolkit::CloseWindow(int window) {
   }
   for (const int number : owned) CloseWindow(number);
 
+  TellTitles();
   ProgramWindow* widget = it->second.widget;
   const int owner = it->second.owner;
   m_windows.erase(it);
@@ -256,8 +280,18 @@ Size QtToolkit::ClientSize(int window) {
 }
 
 void QtToolkit::SetWindowTitle(int window, std::string_view title) {
-  QWidget* widget = WindowWidget(window);
-  if (widget == nullptr) return;
+  const auto it = m_windows.find(window);
+  if (it == m_windows.end()) return;
+  WindowRecord& record = it->second;
+  // The run loop sets the title on every frame: straight onto the X window, both properties
+  // as Qt writes them, and the widget is told later (TellTitle), once.
+  if (m_titleWriter.Write(record.widget->internalWinId(), title)) {
+    record.untoldTitle.assign(title);
+    record.titleUntold = true;
+    return;
+  }
+  record.titleUntold = false;
+  QWidget* widget = record.widget;
   const QString text = FromCp1252(title);
   // QWidget drops a title equal to the current one; the native window's setTitle passes
   // every call on to the window system, so each call costs the same and is seen there.
@@ -267,6 +301,17 @@ void QtToolkit::SetWindowTitle(int window, std::string_view title) {
   } else {
     widget->setWindowTitle(text);
   }
+}
+
+// The X window already carries the title; QWidget writes it once more, unchanged.
+void QtToolkit::TellTitle(const WindowRecord& record) const {
+  if (!record.titleUntold) return;
+  record.titleUntold = false;
+  record.widget->setWindowTitle(FromCp1252(record.untoldTitle));
+}
+
+void QtToolkit::TellTitles() {
+  for (auto& [number, record] : m_windows) TellTitle(record);
 }
 
 void QtToolkit::AddShortcut(int window, Key key, int number) {
@@ -438,6 +483,7 @@ bool QtToolkit::IsChecked(int control) {
 void QtToolkit::Queue(const Event& event) { m_events.push_back(event); }
 
 Event QtToolkit::WaitEvent() {
+  TellTitles();
   while (m_events.empty()) {
     // May return without anything queued for us (a repaint, an expose): wait again.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -476,7 +522,9 @@ void QtToolkit::ShowError(std::string_view text) {
 
 QWidget* QtToolkit::WindowWidget(int window) const {
   const auto it = m_windows.find(window);
-  return it != m_windows.end() ? it->second.widget : nullptr;
+  if (it == m_windows.end()) return nullptr;
+  TellTitle(it->second);
+  return it->second.widget;
 }
 
 QWidget* QtToolkit::ControlWidget(int control) const {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <QFont>
 #include <QImage>
@@ -11,17 +12,24 @@
 #include <QWidget>
 
 #include "qt_toolkit/frame_extents.h"
+#include "qt_toolkit/x11_title.h"
 #include "seams/toolkit.h"
 
 namespace platform {
 
 class ProgramWindow;
+class TitleEchoFilter;
 
 // The toolkit on Qt 6 Widgets. Qt's handlers only queue events; the program's own loops
 // take them one at a time through WaitEvent and PollEvent.
 class QtToolkit final : public Toolkit {
  public:
   QtToolkit();  // needs a QApplication
+
+  // Before the QApplication exists: Qt's own event dispatcher instead of GLib's, unless
+  // QT_NO_GLIB is set already. The run loop polls once per frame, and GLib's main loop
+  // costs twice as much there for nothing the program uses.
+  static void PreferPlainEventDispatcher();
   ~QtToolkit() override;
 
   void LoadFont(int font, std::string_view face, int points, bool bold) override;
@@ -53,7 +61,7 @@ class QtToolkit final : public Toolkit {
   void ShowError(std::string_view text) override;
 
   // For the platform's own parts (the OpenGL surface) and tests: the widget of a window,
-  // or nullptr.
+  // or nullptr. Its windowTitle() is the last title set.
   QWidget* WindowWidget(int window) const;
   QWidget* ControlWidget(int control) const;
 
@@ -75,11 +83,17 @@ class QtToolkit final : public Toolkit {
     FrameExtents placedBy;
     std::chrono::steady_clock::time_point placingUntil;
     int corrections = 0;
+    // A title written onto the X window directly, which the widget has not been told yet.
+    mutable std::string untoldTitle;
+    mutable bool titleUntold = false;
   };
 
   int AddControl(QWidget* widget, int x, int y, int width, int height);
   void PlaceWindow(QWidget* widget, int width, int height, int owner, FrameExtents frame);
   QRect OuterRect(const WindowRecord& record) const;  // in the window's units
+  bool WriteTitleToX(WindowRecord& record, std::string_view title);
+  void TellTitle(const WindowRecord& record) const;
+  void TellTitles();
 
   std::map<int, WindowRecord> m_windows;
   std::map<int, QPointer<QWidget>> m_controls;
@@ -87,6 +101,8 @@ class QtToolkit final : public Toolkit {
   std::map<int, QFont> m_fonts;
   std::deque<Event> m_events;
   FrameExtentsGuide m_frames;
+  X11TitleWriter m_titleWriter;
+  std::unique_ptr<TitleEchoFilter> m_titleEchoes;
   QFont m_defaultFont;
   int m_currentWindow = kNoOwner;  // the window controls go into
   int m_nextWindow = 1000;

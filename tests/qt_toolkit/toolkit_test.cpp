@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "qt_toolkit/frame_extents.h"
 #include "qt_toolkit/qt_toolkit.h"
@@ -102,54 +104,121 @@ TEST_F(ToolkitFixture, TimerKeepsFiringIntoTheStream) {
   }
 }
 
-// Counts the title writes the X server sees on a window, through a connection of its own.
-class TitleWriteCounter {
+// Counts the title writes the X server sees on a window and reads the title properties,
+// through a connection of its own.
+class TitleWatcher {
  public:
-  explicit TitleWriteCounter(WId window) : m_connection(xcb_connect(nullptr, nullptr)) {
-    const char* name = "_NET_WM_NAME";
-    const auto length = static_cast<std::uint16_t>(std::strlen(name));
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, length, name), nullptr);
-    if (atom != nullptr) m_atom = atom->atom;
-    std::free(atom);
+  struct Property {
+    std::string type;
+    std::string bytes;
+    bool operator==(const Property&) const = default;
+  };
+
+  explicit TitleWatcher(WId window)
+      : m_connection(xcb_connect(nullptr, nullptr)), m_window(static_cast<xcb_window_t>(window)) {
+    m_netWmName = Intern("_NET_WM_NAME");
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window),
-                                 XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, &mask);
     Sync();
   }
-  ~TitleWriteCounter() { xcb_disconnect(m_connection); }
-  int Count() {
+  ~TitleWatcher() { xcb_disconnect(m_connection); }
+
+  // Writes of _NET_WM_NAME and of WM_NAME so far.
+  std::pair<int, int> Writes() {
     Sync();
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-      if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-          reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_atom) {
-        ++m_count;
+      if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+        const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
+        if (atom == m_netWmName) ++m_writes.first;
+        if (atom == XCB_ATOM_WM_NAME) ++m_writes.second;
       }
       std::free(event);
     }
-    return m_count;
+    return m_writes;
+  }
+
+  // The title as _NET_WM_NAME and as WM_NAME: type name and bytes of each.
+  std::pair<Property, Property> Read() {
+    return {Get(m_netWmName), Get(XCB_ATOM_WM_NAME)};
   }
 
  private:
+  xcb_atom_t Intern(const char* name) {
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, length, name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+  }
+  Property Get(xcb_atom_t atom) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    Property property;
+    if (reply == nullptr) return property;
+    property.bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
+        m_connection, xcb_get_atom_name(m_connection, reply->type), nullptr);
+    if (name != nullptr) {
+      property.type.assign(xcb_get_atom_name_name(name),
+                           static_cast<std::size_t>(xcb_get_atom_name_name_length(name)));
+    }
+    std::free(name);
+    std::free(reply);
+    return property;
+  }
   // A round trip: every event the server sent before it has arrived.
   void Sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
                                         nullptr));
   }
   xcb_connection_t* m_connection;
-  xcb_atom_t m_atom = XCB_ATOM_NONE;
-  int m_count = 0;
+  xcb_window_t m_window;
+  xcb_atom_t m_netWmName = XCB_ATOM_NONE;
+  std::pair<int, int> m_writes;
 };
 
-TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemUnchangedOnesToo) {
+// The run loop sets the title on every frame. Each call writes both properties, as Qt
+// itself writes them, and the widget's own title agrees once it is looked at again.
+TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnchangedOnesToo) {
+  using Property = TitleWatcher::Property;
   const int window = Open(0, 200, 100);
-  QWidget* widget = toolkit->WindowWidget(window);
-  TitleWriteCounter counter(widget->winId());
+  TitleWatcher watcher(toolkit->WindowWidget(window)->winId());
   for (int i = 0; i < 30; ++i) toolkit->SetWindowTitle(window, i < 10 ? "A 1 %" : "A 2 %");
   Settle(100);
-  EXPECT_EQ(counter.Count(), 30);
+  EXPECT_EQ(watcher.Writes(), std::make_pair(30, 30));
+  EXPECT_EQ(watcher.Read(),
+            std::make_pair(Property{"UTF8_STRING", "A 2 %"}, Property{"STRING", "A 2 %"}));
+  QWidget* widget = toolkit->WindowWidget(window);
   EXPECT_EQ(widget->windowTitle(), QStringLiteral("A 2 %"));
   EXPECT_EQ(widget->windowHandle()->title(), QStringLiteral("A 2 %"));
+
+  // Qt writes a title of its own the same way.
+  widget->setWindowTitle(QStringLiteral("B 3 %"));
+  Settle(50);
+  EXPECT_EQ(watcher.Read(),
+            std::make_pair(Property{"UTF8_STRING", "B 3 %"}, Property{"STRING", "B 3 %"}));
+
+  // Beyond ASCII: UTF-8 in _NET_WM_NAME, Latin-1 in WM_NAME.
+  const int before = watcher.Writes().first;
+  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
+  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
+  Settle(100);
+  EXPECT_EQ(watcher.Writes().first, before + 2);
+  EXPECT_EQ(watcher.Read(), std::make_pair(Property{"UTF8_STRING", "Gr\xC3\xBC\xC3\x9F" "e 4 %"},
+                                           Property{"STRING", "Gr\xFC\xDF" "e 4 %"}));
+  EXPECT_EQ(widget->windowTitle(), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e 4 %"));
+
+  // Back to ASCII after a run: the widget is told when the program waits for events again.
+  toolkit->SetWindowTitle(window, "A 100 %");
+  toolkit->AddTimer(window, 1, 10);
+  EXPECT_EQ(toolkit->WaitEvent().kind, EventKind::Timer);
+  EXPECT_EQ(widget->windowTitle(), QStringLiteral("A 100 %"));
+  EXPECT_EQ(watcher.Read(),
+            std::make_pair(Property{"UTF8_STRING", "A 100 %"}, Property{"STRING", "A 100 %"}));
 }
 
 TEST_F(ToolkitFixture, ClosingAWindowTakesOwnedWindowsAndTheirQueuedEvents) {
