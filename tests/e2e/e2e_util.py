@@ -615,10 +615,17 @@ def artifacts_dir():
 # --------------------------------------------------------------------------
 # Entry of a test file
 
-def run_tests(configure, own_displays=False):
+# The program under test and the folder for pictures of failures; set by run_tests.
+BINARY = None
+ARTIFACTS = None
+
+
+def run_tests(own_displays=False):
     """Takes --binary PATH (or $E2E_BINARY) from the command line, checks the display
-    (unless the tests open displays of their own), calls configure(binary, artifacts dir)
-    and runs the file's tests; the remaining arguments go to unittest."""
+    (unless the tests open displays of their own), keeps the binary and the artifacts
+    folder as BINARY and ARTIFACTS and runs the file's tests; the remaining arguments go
+    to unittest."""
+    global BINARY, ARTIFACTS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", default=os.environ.get("E2E_BINARY"))
     args, rest = parser.parse_known_args()
@@ -629,5 +636,5 @@ def run_tests(configure, own_displays=False):
         sys.exit(f"not an executable program: {binary}")
     if not own_displays:
         require_display()
-    configure(binary, artifacts_dir())
+    BINARY, ARTIFACTS = binary, artifacts_dir()
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

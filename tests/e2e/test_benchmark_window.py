@@ -28,9 +28,6 @@ START_TIMEOUT = 30.0
 EXIT_TIMEOUT = 10.0
 RUN_TIMEOUT = 30.0
 
-BINARY = None
-ARTIFACTS = None
-
 
 def percent(title):
     """The percentage in a title, None for the bare title; fails on any
@@ -46,7 +43,7 @@ class BenchmarkWindowTest(unittest.TestCase):
     def start(self, seconds=LONG_RUN_SECONDS):
         """Starts the benchmark and returns (app, window id). The default run is long
         enough that keys sent during it reach the run, not the results dialog."""
-        app = u.App(BINARY, [str(seconds)])
+        app = u.App(u.BINARY, [str(seconds)])
         self.addCleanup(app.close)
         wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
         return app, wid
@@ -142,7 +139,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         # Qt without any OpenGL integration: no context can be made, so there is
         # nothing to measure. A message box and a line on stderr say so, and the
         # exit code is not 0; no run ever starts.
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
         self.addCleanup(app.close)
         box = u.wait_for_window("Grafikkarten-Benchmark", timeout=START_TIMEOUT, app=app)
         time.sleep(0.3)
@@ -161,7 +158,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         self.wait_for_progress(app, wid)
         time.sleep(0.5)  # a few frames into the run
 
-        path = os.path.join(ARTIFACTS, "benchmark-window-%s-%d.png"
+        path = os.path.join(u.ARTIFACTS, "benchmark-window-%s-%d.png"
                             % (time.strftime("%Y%m%d-%H%M%S"), os.getpid()))
         shot = u.screenshot(path)
         print(f"\n  screenshot: {path}", file=sys.stderr)
@@ -184,10 +181,5 @@ class BenchmarkWindowTest(unittest.TestCase):
         self.assertGreater(rough, 0.25, summary)
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -29,8 +29,6 @@ PREFIX = "grafikkarten-benchmark: "
 REFUSAL_TIMEOUT = 20.0
 START_TIMEOUT = 60.0
 
-BINARY = None
-
 
 class PrivateX:
     """An Xvfb of the test's own (display picked by Xvfb, a private cookie), optionally
@@ -140,7 +138,7 @@ class DisplayGateTest(unittest.TestCase):
         before = set(watcher._first_seen)
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
+                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
                 self.addCleanup(app.close)
                 self.assert_refused(app, said)
         time.sleep(0.5)
@@ -151,7 +149,7 @@ class DisplayGateTest(unittest.TestCase):
         self.addCleanup(x.stop)
         x.xvfb.send_signal(signal.SIGSTOP)
         started = time.monotonic()
-        app = u.App(BINARY, ["1"], extra_env=x.env)
+        app = u.App(u.BINARY, ["1"], extra_env=x.env)
         self.addCleanup(app.close)
         self.assert_refused(app, f"DISPLAY={x.display} antwortet nicht innerhalb von 3 Sekunden")
         took = time.monotonic() - started
@@ -160,7 +158,7 @@ class DisplayGateTest(unittest.TestCase):
     def test_a_screen_of_8_bits_is_refused_without_a_window(self):
         x = PrivateX(screen="1024x768x8", wm=True)
         self.addCleanup(x.stop)
-        app = u.App(BINARY, ["1"], extra_env=x.env)
+        app = u.App(u.BINARY, ["1"], extra_env=x.env)
         self.addCleanup(app.close)
         self.assert_refused(app, f"DISPLAY={x.display}", "8 Bit Farbtiefe")
         clients = x.tool("xprop", "-root", "_NET_CLIENT_LIST")
@@ -172,7 +170,7 @@ class DisplayGateTest(unittest.TestCase):
         x = PrivateX(wm=True)
         self.addCleanup(x.stop)
         x.wm.send_signal(signal.SIGSTOP)
-        app = u.App(BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
+        app = u.App(u.BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
         self.addCleanup(app.close)
         self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
         ours = [ln for ln in app.stderr().splitlines() if ln.startswith(PREFIX)]
@@ -185,7 +183,7 @@ class DisplayGateTest(unittest.TestCase):
             with self.subTest(when):
                 x = PrivateX(wm=True)
                 self.addCleanup(x.stop)
-                app = u.App(BINARY, ["2" if when == "results dialog" else "30"],
+                app = u.App(u.BINARY, ["2" if when == "results dialog" else "30"],
                             extra_env=x.env)
                 self.addCleanup(app.close)
                 deadline = time.monotonic() + START_TIMEOUT
@@ -208,10 +206,5 @@ class DisplayGateTest(unittest.TestCase):
                 self.assertNotIn("X11 connection broke", err)
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

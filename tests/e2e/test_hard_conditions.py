@@ -23,8 +23,6 @@ EXIT_TIMEOUT = 10.0
 # A limited run: Return every two seconds closes a message box or the results dialog.
 LIMITED_RUN_TIMEOUT = 90.0
 
-BINARY = None
-
 
 def dbus_processes(home):
     """The pids of D-Bus daemons and launchers running now with HOME=`home` in their
@@ -51,7 +49,7 @@ def dbus_processes(home):
 class HardConditionsTest(unittest.TestCase):
 
     def start(self, args=("20",), binary=None, **options):
-        app = u.App(binary or BINARY, list(args), **options)
+        app = u.App(binary or u.BINARY, list(args), **options)
         self.addCleanup(app.close)
         return app
 
@@ -75,7 +73,7 @@ class HardConditionsTest(unittest.TestCase):
         for kib in (100000, 300000, 500000, 600000, 700000, 800000, 900000):
             with self.subTest(limit=kib):
                 app = self.start(binary="bash",
-                                 args=["-c", f'ulimit -v {kib}; exec "$0" 1', BINARY])
+                                 args=["-c", f'ulimit -v {kib}; exec "$0" 1', u.BINARY])
                 code = self.run_pressing_return(app)
                 err = app.stderr()
                 seen[kib] = code
@@ -92,7 +90,7 @@ class HardConditionsTest(unittest.TestCase):
         self.assertEqual(seen.get(100000), 2)
 
     def test_thread_that_cannot_start_is_named(self):
-        app = self.start(binary="bash", args=["-c", 'ulimit -v 100000; exec "$0" 1', BINARY])
+        app = self.start(binary="bash", args=["-c", 'ulimit -v 100000; exec "$0" 1', u.BINARY])
         self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
         self.assertIn(PREFIX + "Das Programm kann keinen weiteren Thread starten (zu wenig "
                       "Arbeitsspeicher) und wird beendet.", app.stderr())
@@ -150,10 +148,5 @@ class HardConditionsTest(unittest.TestCase):
                       "Schleife).", app.stderr())
 
 
-def configure(binary, artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -31,9 +31,6 @@ HIDE_FOR = 2.0
 START_TIMEOUT = 30.0
 RUN_TIMEOUT = 60.0
 
-BINARY = None
-ARTIFACTS = None
-
 
 def figure(app):
     """The run's figure from stdout (frames per second); NaN when the run was too
@@ -50,7 +47,7 @@ def figure(app):
 class HiddenWindowTest(unittest.TestCase):
 
     def start(self, seconds):
-        app = u.App(BINARY, [str(seconds)])
+        app = u.App(u.BINARY, [str(seconds)])
         self.addCleanup(app.close)
         wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(wid)
@@ -138,10 +135,5 @@ class HiddenWindowTest(unittest.TestCase):
         self.assertNotIn("nicht zu sehen", app.stderr(), "no note after an interrupted run")
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -23,8 +23,6 @@ TITLE = "Grafikkarten-Benchmark | Tessolar"
 LINE_RE = re.compile(r" Lauf 1 : (?:NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
 RUN_TIMEOUT = 90.0  # the menu entry gives no run length: 10 s
 
-BINARY = None
-
 
 def menu_entry_key(key):
     """One key of the installed menu entry's [Desktop Entry] group."""
@@ -56,7 +54,7 @@ class InstalledTest(unittest.TestCase):
     def test_menu_entry_starts_the_program_for_one_run(self):
         command = menu_command()
         program = shutil.which(command[0])
-        self.assertEqual(program, BINARY, f"the menu entry runs {command[0]!r}")
+        self.assertEqual(program, u.BINARY, f"the menu entry runs {command[0]!r}")
 
         app = u.App(program, command[1:], settings=None)  # a first start
         self.addCleanup(app.close)
@@ -81,10 +79,5 @@ class InstalledTest(unittest.TestCase):
         self.assertIsNone(u.read_settings(app.config), "the hint was not ticked")
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

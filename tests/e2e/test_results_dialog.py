@@ -26,15 +26,12 @@ START_TIMEOUT = 30.0
 RUN_TIMEOUT = 30.0
 EXIT_TIMEOUT = 10.0
 
-BINARY = None
-ARTIFACTS = None
-
 
 class ResultsDialogTest(unittest.TestCase):
 
     def start(self, **options):
         """Starts one-second runs; returns (app, benchmark window)."""
-        app = u.App(BINARY, ["1"], **options)
+        app = u.App(u.BINARY, ["1"], **options)
         self.addCleanup(app.close)
         bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
         return app, bench
@@ -90,7 +87,7 @@ class ResultsDialogTest(unittest.TestCase):
         self.assertEqual(LINE_RE.fullmatch(lines[0])["run"], "1")
 
         # The last frame stays visible around the dialog; the dialog is drawn.
-        path = os.path.join(ARTIFACTS, "results-dialog-run1-%d.png" % os.getpid())
+        path = os.path.join(u.ARTIFACTS, "results-dialog-run1-%d.png" % os.getpid())
         shot = u.screenshot(path)
         print(f"\n  screenshot: {path}", file=sys.stderr)
         bench_client = u.window_geometry(bench)
@@ -168,10 +165,5 @@ class ResultsDialogTest(unittest.TestCase):
         self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

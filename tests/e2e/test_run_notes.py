@@ -26,8 +26,6 @@ HIDDEN_RE = re.compile(PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,
 START_TIMEOUT = 30.0
 RUN_TIMEOUT = 60.0
 
-BINARY = None
-
 
 def notes(app):
     """The stderr lines about runs (each names one)."""
@@ -37,7 +35,7 @@ def notes(app):
 class RunNotesTest(unittest.TestCase):
 
     def start(self, seconds, extra_env=None):
-        app = u.App(BINARY, [str(seconds)], extra_env=extra_env)
+        app = u.App(u.BINARY, [str(seconds)], extra_env=extra_env)
         self.addCleanup(app.close)
         wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
         u.wait_until_placed(wid)
@@ -153,7 +151,7 @@ class XWaylandTest(unittest.TestCase):
                 m = re.search(r"xserver listening on display (:\d+)", f.read())
             display = m[1] if m else None
             time.sleep(0.1)
-        app = u.App(BINARY, ["1"], extra_env={
+        app = u.App(u.BINARY, ["1"], extra_env={
             "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
             "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
         self.addCleanup(app.close)
@@ -168,10 +166,5 @@ class XWaylandTest(unittest.TestCase):
         self.assertIn("lief ein Compositing-Manager (Weston WM)", app.stderr(), app.describe())
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -16,7 +16,6 @@ sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
 TITLE = "Grafikkarten-Benchmark | Tessolar"
-BINARY = None
 
 
 class SmallScreenTest(unittest.TestCase):
@@ -24,7 +23,7 @@ class SmallScreenTest(unittest.TestCase):
     def test_window_and_surface_are_reduced_to_the_screen(self):
         screen_w, screen_h = u.screen_size()
         self.assertLess(screen_h, 512 + 40, "run this on a small screen (--screen 480x400)")
-        app = u.App(BINARY, ["10"])  # still running when Escape comes
+        app = u.App(u.BINARY, ["10"])  # still running when Escape comes
         self.addCleanup(app.close)
         wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
         client, frame = u.wait_until_placed(wid)
@@ -46,7 +45,7 @@ class TinyScreenTest(unittest.TestCase):
 
     def test_windows_centred_on_the_screen_shrink_dialogs_keep_their_size(self):
         with u.Display(screen="360x300"):
-            app = u.App(BINARY, ["1"], settings=None)
+            app = u.App(u.BINARY, ["1"], settings=None)
             self.addCleanup(app.close)
             splash = u.wait_for_window(TITLE, timeout=30.0, app=app)
             s_client, _ = u.wait_until_placed(splash, frameless=True)
@@ -81,10 +80,5 @@ class TinyScreenTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(10.0), 0, app.describe())
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

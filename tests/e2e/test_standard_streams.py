@@ -19,8 +19,6 @@ START_TIMEOUT = 30.0
 RUN_TIMEOUT = 30.0
 EXIT_TIMEOUT = 10.0
 
-BINARY = None
-
 
 class StandardStreamsTest(unittest.TestCase):
 
@@ -33,7 +31,7 @@ class StandardStreamsTest(unittest.TestCase):
         ]
         for name, closed in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1"], closed_fds=closed)
+                app = u.App(u.BINARY, ["1"], closed_fds=closed)
                 try:
                     bench = u.wait_for_framed_window(TITLE, prefix=True, pid=app.pid,
                                                      timeout=START_TIMEOUT, app=app)
@@ -61,10 +59,5 @@ class StandardStreamsTest(unittest.TestCase):
         self.fail(f"no results dialog within {RUN_TIMEOUT} s\n{app.describe()}")
 
 
-def configure(binary, artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

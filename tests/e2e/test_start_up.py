@@ -25,9 +25,6 @@ SPLASH_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 START_TIMEOUT = 30.0
 EXIT_TIMEOUT = 10.0
 
-BINARY = None
-ARTIFACTS = None
-
 
 def decode_png(path):
     res = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
@@ -38,7 +35,7 @@ def decode_png(path):
 class StartUpTest(unittest.TestCase):
 
     def start(self, **options):
-        app = u.App(BINARY, ["20"], **options)
+        app = u.App(u.BINARY, ["20"], **options)
         self.addCleanup(app.close)
         return app
 
@@ -64,7 +61,7 @@ class StartUpTest(unittest.TestCase):
 
         # The picture on the screen is the title picture.
         time.sleep(0.3)
-        path = os.path.join(ARTIFACTS, "splash-%d.png" % os.getpid())
+        path = os.path.join(u.ARTIFACTS, "splash-%d.png" % os.getpid())
         shown = u.screenshot(path).crop(where)
         want = decode_png(SPLASH_PNG)
         far = sum(1 for i in range(0, len(want.rgb), 3)
@@ -163,10 +160,5 @@ class StartUpTest(unittest.TestCase):
         self.assertNotIn("OpenGL:", app.stdout(), "no benchmark window was opened")
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -36,9 +36,6 @@ START_TIMEOUT = 30.0
 RUN_TIMEOUT = 30.0
 EXIT_TIMEOUT = 10.0
 
-BINARY = None
-ARTIFACTS = None
-
 
 def half(value):
     """Integer halving that truncates towards zero, as the program's arithmetic does."""
@@ -79,14 +76,14 @@ class WindowManagerCase(unittest.TestCase):
         return client, frame, u.outer(client, frame)
 
     def screenshot(self, name):
-        path = os.path.join(ARTIFACTS, f"wm-{self.WM}-{name}-{os.getpid()}.png")
+        path = os.path.join(u.ARTIFACTS, f"wm-{self.WM}-{name}-{os.getpid()}.png")
         u.screenshot(path)
         return path
 
     def test_windows_centred_by_outer_rectangle_active_and_on_time(self):
         clients = u.ClientListWatcher()
         self.addCleanup(clients.stop)
-        app = u.App(BINARY, ["1"], settings=None)
+        app = u.App(u.BINARY, ["1"], settings=None)
         self.addCleanup(app.close)
 
         # The splash: no frame, centred on the screen.
@@ -157,14 +154,9 @@ for _name, _case in map(case_for, WINDOW_MANAGERS):
 del WindowManagerCase  # only its subclasses run
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--wm", action="append", choices=WINDOW_MANAGERS)
     options, rest = parser.parse_known_args()
     sys.argv = [sys.argv[0], *rest, *("On_" + wm for wm in options.wm or ())]
-    u.run_tests(configure, own_displays=True)
+    u.run_tests(own_displays=True)

@@ -28,8 +28,6 @@ RUN_SECONDS = 3
 START_TIMEOUT = 30.0
 RUN_TIMEOUT = 60.0
 
-BINARY = None
-
 
 class Weston:
     """A headless weston on a socket in a runtime folder of its own."""
@@ -73,7 +71,7 @@ class WindowSystemTest(unittest.TestCase):
     def run_on_x11(self, extra_env):
         """A run of RUN_SECONDS that must happen on the X server; returns (figure,
         frames per second counted from the title writes, OpenGL line fields)."""
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
         self.addCleanup(app.close)
         wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(wid)
@@ -116,7 +114,7 @@ class WindowSystemTest(unittest.TestCase):
         weston = Weston()
         self.addCleanup(weston.stop)
         env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=env)
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=env)
         self.addCleanup(app.close)
         deadline = time.monotonic() + START_TIMEOUT
         while app.running() and "kann nicht starten" not in app.stderr():
@@ -154,7 +152,7 @@ class WindowSystemTest(unittest.TestCase):
         ]
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
+                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
                 self.addCleanup(app.close)
                 self.assertEqual(app.wait_exit(10.0), 2, app.describe())
                 err = app.stderr()
@@ -164,10 +162,5 @@ class WindowSystemTest(unittest.TestCase):
                 self.assertEqual(app.stdout(), "")
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()
