@@ -24,6 +24,15 @@ from dataclasses import dataclass
 # Upper bound for a single call of an X tool; they answer in milliseconds.
 TOOL_TIMEOUT = 10.0
 
+TITLE = "Grafikkarten-Benchmark | Tessolar"
+FULL = TITLE + " - 100 %"  # the benchmark window's title at the end of a run
+PREFIX = "grafikkarten-benchmark: "  # begins every line the program writes to stderr
+# Seconds, generous for a loaded machine: until the first window, until a run of a few
+# seconds has its results dialog, until the program has ended after the last key.
+START_TIMEOUT = 30.0
+RUN_TIMEOUT = 60.0
+EXIT_TIMEOUT = 10.0
+
 
 class E2EError(AssertionError):
     """A wait ran out or an X tool gave an unusable answer."""

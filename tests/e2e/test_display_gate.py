@@ -23,8 +23,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-PREFIX = "grafikkarten-benchmark: "
 # Bounds for a loaded machine; a refusal takes milliseconds, a hang runs into them.
 REFUSAL_TIMEOUT = 20.0
 START_TIMEOUT = 60.0
@@ -106,7 +104,7 @@ class DisplayGateTest(unittest.TestCase):
         err = app.stderr()
         lines = err.splitlines()
         self.assertEqual(len(lines), 1, app.describe())
-        self.assertTrue(lines[0].startswith(PREFIX + "Der Benchmark kann nicht starten"), err)
+        self.assertTrue(lines[0].startswith(u.PREFIX + "Der Benchmark kann nicht starten"), err)
         for text in said:
             self.assertIn(text, lines[0])
         self.assertEqual(app.stdout(), "", "no run, no renderer line")
@@ -173,7 +171,7 @@ class DisplayGateTest(unittest.TestCase):
         app = u.App(u.BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
         self.addCleanup(app.close)
         self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
-        ours = [ln for ln in app.stderr().splitlines() if ln.startswith(PREFIX)]
+        ours = [ln for ln in app.stderr().splitlines() if ln.startswith(u.PREFIX)]
         self.assertEqual(len(ours), 1, app.describe())
         self.assertIn("Zeichenfläche", ours[0])
         self.assertNotIn("OpenGL:", app.stdout())
@@ -201,7 +199,7 @@ class DisplayGateTest(unittest.TestCase):
                 lost = [ln for ln in err.splitlines() if "abgebrochen" in ln]
                 self.assertEqual(len(lost), 1, err)
                 self.assertEqual(lost[0], err.splitlines()[-1], "the last word")
-                self.assertTrue(lost[0].startswith(PREFIX + "Die Verbindung zur Anzeige "
+                self.assertTrue(lost[0].startswith(u.PREFIX + "Die Verbindung zur Anzeige "
                                                    f"DISPLAY={x.display} ist abgebrochen"), err)
                 self.assertNotIn("X11 connection broke", err)
 

@@ -16,8 +16,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-
 
 class DisplayScalingTest(unittest.TestCase):
 
@@ -34,7 +32,7 @@ class DisplayScalingTest(unittest.TestCase):
 
     def check_scaled(self, app, client_size, screen_w, screen_h, scale):
         """The window, the surface size and the picture at one scale."""
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         client, frame = u.wait_until_placed(wid)
         self.assertEqual((client.width, client.height), (client_size, client_size))
         outer_w = client.width + frame.left + frame.right

@@ -16,15 +16,9 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-FULL = TITLE + " - 100 %"
 # Under llvmpipe a one-second run may end before its first block of 20 frames: NaN then.
 NUMBER = r"(?:NaN|\+Infinity|\d+,\d\d)"
 LINE_RE = re.compile(rf" Lauf (?P<run>\d+) : {NUMBER} \( ± {NUMBER} \)")
-
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
 
 
 class ResultsDialogTest(unittest.TestCase):
@@ -33,23 +27,23 @@ class ResultsDialogTest(unittest.TestCase):
         """Starts one-second runs; returns (app, benchmark window)."""
         app = u.App(u.BINARY, ["1"], **options)
         self.addCleanup(app.close)
-        bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         return app, bench
 
     def wait_for_dialog(self, app, bench):
         """Waits for the results dialog of the run that is going on; returns its id.
         The benchmark window carries the bare title only before its first frame, so
         the dialog is the one window with that title that is not the benchmark window."""
-        deadline = time.monotonic() + RUN_TIMEOUT
+        deadline = time.monotonic() + u.RUN_TIMEOUT
         while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE) if w != bench]
+            found = [w for w in u.find_windows(u.TITLE) if w != bench]
             if found:
                 self.assertEqual(len(found), 1, f"two dialogs: {found}")
                 u.wait_until_placed(found[0])
                 return found[0]
             self.assertTrue(app.running(), app.describe())
             time.sleep(0.05)
-        self.fail(f"no results dialog within {RUN_TIMEOUT} s\n{app.describe()}")
+        self.fail(f"no results dialog within {u.RUN_TIMEOUT} s\n{app.describe()}")
 
     def result_lines(self, app, count):
         """Waits (bounded) for `count` result lines on stdout and returns them."""
@@ -62,7 +56,7 @@ class ResultsDialogTest(unittest.TestCase):
 
     def assert_dialog_gone(self, dialog, timeout=5.0):
         deadline = time.monotonic() + timeout
-        while u.window_exists(dialog) and u.find_windows(TITLE).count(dialog):
+        while u.window_exists(dialog) and u.find_windows(u.TITLE).count(dialog):
             self.assertLess(time.monotonic(), deadline, "the dialog stayed open")
             time.sleep(0.05)
 
@@ -71,7 +65,7 @@ class ResultsDialogTest(unittest.TestCase):
         dialog = self.wait_for_dialog(app, bench)
 
         # Over the benchmark window, which still shows the last progress title.
-        self.assertEqual(u.window_title(bench), FULL)
+        self.assertEqual(u.window_title(bench), u.FULL)
         u.wait_active(dialog)
         client, frame = u.wait_until_placed(dialog)
         self.assertEqual((client.width, client.height), (400, 170))
@@ -108,10 +102,10 @@ class ResultsDialogTest(unittest.TestCase):
         u.press("Return")
         self.assert_dialog_gone(dialog)
         u.wait_active(bench)  # so that Escape acts in the next run
-        seen = watcher.wait_for(lambda ts: any(t != FULL and t.endswith(" %") for _, t in ts),
-                                RUN_TIMEOUT)
+        seen = watcher.wait_for(lambda ts: any(t != u.FULL and t.endswith(" %") for _, t in ts),
+                                u.RUN_TIMEOUT)
         self.assertIsNotNone(seen, f"no second run: {watcher.titles()}\n{app.describe()}")
-        self.assertEqual(u.find_windows(TITLE, prefix=True), [bench])
+        self.assertEqual(u.find_windows(u.TITLE, prefix=True), [bench])
 
         dialog = self.wait_for_dialog(app, bench)
         u.wait_active(dialog)
@@ -133,14 +127,14 @@ class ResultsDialogTest(unittest.TestCase):
         u.send_key(bench, "Escape")
         time.sleep(0.5)
         self.assertTrue(app.running(), "Escape in the benchmark window ended the program")
-        self.assertIn(dialog, u.find_windows(TITLE))
+        self.assertIn(dialog, u.find_windows(u.TITLE))
 
         # Shift+Tab from the text box wraps round to "Beenden"; Return ends the program.
         u.run_tool("xdotool", "windowactivate", "--sync", str(dialog))
         u.wait_active(dialog)
         u.press("shift+Tab")
         u.press("Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         self.assertEqual(len(self.result_lines(app, 2)), 2)
 
     def test_every_other_way_out_ends_with_0(self):
@@ -153,7 +147,7 @@ class ResultsDialogTest(unittest.TestCase):
                 app, bench = self.start()
                 dialog = self.wait_for_dialog(app, bench)
                 u.send_key(dialog if target == "dialog" else bench, key)
-                self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+                self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                 self.assertEqual(len(self.result_lines(app, 1)), 1, app.describe())
 
     def test_stdout_without_reader_changes_nothing(self):
@@ -162,7 +156,7 @@ class ResultsDialogTest(unittest.TestCase):
         app, bench = self.start(stdout_reader_gone=True)
         dialog = self.wait_for_dialog(app, bench)
         u.send_key(dialog, "Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
 
 
 if __name__ == "__main__":

@@ -14,11 +14,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
-
 
 class StandardStreamsTest(unittest.TestCase):
 
@@ -33,11 +28,11 @@ class StandardStreamsTest(unittest.TestCase):
             with self.subTest(name):
                 app = u.App(u.BINARY, ["1"], closed_fds=closed)
                 try:
-                    bench = u.wait_for_framed_window(TITLE, prefix=True, pid=app.pid,
-                                                     timeout=START_TIMEOUT, app=app)
+                    bench = u.wait_for_framed_window(u.TITLE, prefix=True, pid=app.pid,
+                                                     timeout=u.START_TIMEOUT, app=app)
                     dialog = self.wait_for_dialog(app, bench)
                     u.send_key(dialog, "Return")  # "Beenden" has the focus
-                    self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+                    self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                     if 1 not in closed:
                         self.assertIn(" Lauf 1 : ", app.stdout())
                     if 2 not in closed:
@@ -48,15 +43,15 @@ class StandardStreamsTest(unittest.TestCase):
     def wait_for_dialog(self, app, bench):
         """The results dialog: the one window with the bare title that is not the
         benchmark window. Fails when it does not come, as when the program hangs."""
-        deadline = time.monotonic() + RUN_TIMEOUT
+        deadline = time.monotonic() + u.RUN_TIMEOUT
         while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE, pid=app.pid) if w != bench]
+            found = [w for w in u.find_windows(u.TITLE, pid=app.pid) if w != bench]
             if found:
                 u.wait_until_placed(found[0])
                 return found[0]
             self.assertTrue(app.running(), app.describe())
             time.sleep(0.05)
-        self.fail(f"no results dialog within {RUN_TIMEOUT} s\n{app.describe()}")
+        self.fail(f"no results dialog within {u.RUN_TIMEOUT} s\n{app.describe()}")
 
 
 if __name__ == "__main__":

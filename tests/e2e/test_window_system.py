@@ -22,11 +22,8 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
 FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
 RUN_SECONDS = 3
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 60.0
 
 
 class Weston:
@@ -73,11 +70,11 @@ class WindowSystemTest(unittest.TestCase):
         frames per second counted from the title writes, OpenGL line fields)."""
         app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
         done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
-                                RUN_TIMEOUT)
+                                u.RUN_TIMEOUT)
         self.assertIsNotNone(done, f"run did not end on the X server\n{app.describe()}")
         # Every frame writes its title: the writes seen over the run are its frames.
         progress = [ts for ts, t in done if " - " in t]
@@ -116,7 +113,7 @@ class WindowSystemTest(unittest.TestCase):
         env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
         app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=env)
         self.addCleanup(app.close)
-        deadline = time.monotonic() + START_TIMEOUT
+        deadline = time.monotonic() + u.START_TIMEOUT
         while app.running() and "kann nicht starten" not in app.stderr():
             self.assertLess(time.monotonic(), deadline, app.describe())
             time.sleep(0.1)
