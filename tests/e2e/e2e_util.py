@@ -339,6 +339,23 @@ def wait_for_framed_window(title, **options):
     return wait_for_window(title, framed=True, **options)
 
 
+def wait_for_results_dialog(test, app, bench, timeout=RUN_TIMEOUT):
+    """Waits for the results dialog of the run that is going on and returns its id, placed.
+    The benchmark window carries the bare title only before its first frame, so the dialog
+    is the one window of `app` with that title that is not the benchmark window. Fails
+    `test` when the program ends or the dialog does not come, as when the program hangs."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = [w for w in find_windows(TITLE, pid=app.pid) if w != bench]
+        if found:
+            test.assertEqual(len(found), 1, f"two dialogs: {found}")
+            wait_until_placed(found[0])
+            return found[0]
+        test.assertTrue(app.running(), app.describe())
+        time.sleep(0.05)
+    test.fail(f"no results dialog within {timeout} s\n{app.describe()}")
+
+
 def is_viewable(wid):
     """The window exists and is mapped (shown)."""
     res = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True,

@@ -30,21 +30,6 @@ class ResultsDialogTest(unittest.TestCase):
         bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         return app, bench
 
-    def wait_for_dialog(self, app, bench):
-        """Waits for the results dialog of the run that is going on; returns its id.
-        The benchmark window carries the bare title only before its first frame, so
-        the dialog is the one window with that title that is not the benchmark window."""
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(u.TITLE) if w != bench]
-            if found:
-                self.assertEqual(len(found), 1, f"two dialogs: {found}")
-                u.wait_until_placed(found[0])
-                return found[0]
-            self.assertTrue(app.running(), app.describe())
-            time.sleep(0.05)
-        self.fail(f"no results dialog within {u.RUN_TIMEOUT} s\n{app.describe()}")
-
     def result_lines(self, app, count):
         """Waits (bounded) for `count` result lines on stdout and returns them."""
         deadline = time.monotonic() + 5.0
@@ -62,7 +47,7 @@ class ResultsDialogTest(unittest.TestCase):
 
     def test_repeat_then_quit(self):
         app, bench = self.start()
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
 
         # Over the benchmark window, which still shows the last progress title.
         self.assertEqual(u.window_title(bench), u.FULL)
@@ -107,7 +92,7 @@ class ResultsDialogTest(unittest.TestCase):
         self.assertIsNotNone(seen, f"no second run: {watcher.titles()}\n{app.describe()}")
         self.assertEqual(u.find_windows(u.TITLE, prefix=True), [bench])
 
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
         u.wait_active(dialog)
         lines = self.result_lines(app, 2)
         self.assertEqual([LINE_RE.fullmatch(ln)["run"] for ln in lines], ["1", "2"])
@@ -145,7 +130,7 @@ class ResultsDialogTest(unittest.TestCase):
         for name, target, key in ways:
             with self.subTest(name):
                 app, bench = self.start()
-                dialog = self.wait_for_dialog(app, bench)
+                dialog = u.wait_for_results_dialog(self, app, bench)
                 u.send_key(dialog if target == "dialog" else bench, key)
                 self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                 self.assertEqual(len(self.result_lines(app, 1)), 1, app.describe())
@@ -154,7 +139,7 @@ class ResultsDialogTest(unittest.TestCase):
         # `grafikkarten-benchmark | head -1`: the result line cannot be written, and the
         # program goes on to its dialog and ends normally.
         app, bench = self.start(stdout_reader_gone=True)
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
         u.send_key(dialog, "Return")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
 

@@ -8,7 +8,6 @@ it. Each start runs to the results dialog and ends with Return and exit code 0.
 """
 
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -30,7 +29,7 @@ class StandardStreamsTest(unittest.TestCase):
                 try:
                     bench = u.wait_for_framed_window(u.TITLE, prefix=True, pid=app.pid,
                                                      timeout=u.START_TIMEOUT, app=app)
-                    dialog = self.wait_for_dialog(app, bench)
+                    dialog = u.wait_for_results_dialog(self, app, bench)
                     u.send_key(dialog, "Return")  # "Beenden" has the focus
                     self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                     if 1 not in closed:
@@ -39,19 +38,6 @@ class StandardStreamsTest(unittest.TestCase):
                         self.assertIn("Software-Rasterisierer", app.stderr())
                 finally:
                     app.close()  # a hung start must not leave its windows to the next row
-
-    def wait_for_dialog(self, app, bench):
-        """The results dialog: the one window with the bare title that is not the
-        benchmark window. Fails when it does not come, as when the program hangs."""
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(u.TITLE, pid=app.pid) if w != bench]
-            if found:
-                u.wait_until_placed(found[0])
-                return found[0]
-            self.assertTrue(app.running(), app.describe())
-            time.sleep(0.05)
-        self.fail(f"no results dialog within {u.RUN_TIMEOUT} s\n{app.describe()}")
 
 
 if __name__ == "__main__":
