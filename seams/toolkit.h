@@ -85,6 +85,7 @@ class Toolkit {
   // Read-only, multi-line, unwrapped, scroll bars as needed, selectable, a tab stop.
   virtual int AddTextBox(int x, int y, int width, int height) = 0;
   virtual void SetControlFont(int control, int font) = 0;
+  // The text may be read until the control is gone; the caller keeps it alive.
   virtual void SetControlText(int control, std::string_view text) = 0;
   virtual void SetFocus(int control) = 0;
   virtual int FocusedControl() = 0;  // kNoControl when no control of ours has the focus

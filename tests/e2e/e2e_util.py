@@ -24,6 +24,15 @@ from dataclasses import dataclass
 # Upper bound for a single call of an X tool; they answer in milliseconds.
 TOOL_TIMEOUT = 10.0
 
+TITLE = "Grafikkarten-Benchmark | Tessolar"
+FULL = TITLE + " - 100 %"  # the benchmark window's title at the end of a run
+PREFIX = "grafikkarten-benchmark: "  # begins every line the program writes to stderr
+# Seconds, generous for a loaded machine: until the first window, until a run of a few
+# seconds has its results dialog, until the program has ended after the last key.
+START_TIMEOUT = 30.0
+RUN_TIMEOUT = 60.0
+EXIT_TIMEOUT = 10.0
+
 
 class E2EError(AssertionError):
     """A wait ran out or an X tool gave an unusable answer."""
@@ -330,6 +339,23 @@ def wait_for_framed_window(title, **options):
     return wait_for_window(title, framed=True, **options)
 
 
+def wait_for_results_dialog(test, app, bench, timeout=RUN_TIMEOUT):
+    """Waits for the results dialog of the run that is going on and returns its id, placed.
+    The benchmark window carries the bare title only before its first frame, so the dialog
+    is the one window of `app` with that title that is not the benchmark window. Fails
+    `test` when the program ends or the dialog does not come, as when the program hangs."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = [w for w in find_windows(TITLE, pid=app.pid) if w != bench]
+        if found:
+            test.assertEqual(len(found), 1, f"two dialogs: {found}")
+            wait_until_placed(found[0])
+            return found[0]
+        test.assertTrue(app.running(), app.describe())
+        time.sleep(0.05)
+    test.fail(f"no results dialog within {timeout} s\n{app.describe()}")
+
+
 def is_viewable(wid):
     """The window exists and is mapped (shown)."""
     res = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True,
@@ -615,10 +641,17 @@ def artifacts_dir():
 # --------------------------------------------------------------------------
 # Entry of a test file
 
-def run_tests(configure, own_displays=False):
+# The program under test and the folder for pictures of failures; set by run_tests.
+BINARY = None
+ARTIFACTS = None
+
+
+def run_tests(own_displays=False):
     """Takes --binary PATH (or $E2E_BINARY) from the command line, checks the display
-    (unless the tests open displays of their own), calls configure(binary, artifacts dir)
-    and runs the file's tests; the remaining arguments go to unittest."""
+    (unless the tests open displays of their own), keeps the binary and the artifacts
+    folder as BINARY and ARTIFACTS and runs the file's tests; the remaining arguments go
+    to unittest."""
+    global BINARY, ARTIFACTS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", default=os.environ.get("E2E_BINARY"))
     args, rest = parser.parse_known_args()
@@ -629,5 +662,5 @@ def run_tests(configure, own_displays=False):
         sys.exit(f"not an executable program: {binary}")
     if not own_displays:
         require_display()
-    configure(binary, artifacts_dir())
+    BINARY, ARTIFACTS = binary, artifacts_dir()
     unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

@@ -16,7 +16,6 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
 TITLE_RE = re.compile(r"Grafikkarten-Benchmark \| Tessolar(?: - (0|[1-9][0-9]?|100) %)?")
 RUN_SECONDS = 2
 LONG_RUN_SECONDS = 20
@@ -24,12 +23,6 @@ CLIENT_SIZE = (512, 512)
 
 # Generous bounds: llvmpipe draws about ten frames a second, and two of these
 # test programs may share the two cores.
-START_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
-RUN_TIMEOUT = 30.0
-
-BINARY = None
-ARTIFACTS = None
 
 
 def percent(title):
@@ -46,9 +39,9 @@ class BenchmarkWindowTest(unittest.TestCase):
     def start(self, seconds=LONG_RUN_SECONDS):
         """Starts the benchmark and returns (app, window id). The default run is long
         enough that keys sent during it reach the run, not the results dialog."""
-        app = u.App(BINARY, [str(seconds)])
+        app = u.App(u.BINARY, [str(seconds)])
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         return app, wid
 
     def watch_titles(self, wid):
@@ -60,8 +53,8 @@ class BenchmarkWindowTest(unittest.TestCase):
         """Waits until the window shows a percentage: a run is going on."""
         watcher = self.watch_titles(wid)
         seen = watcher.wait_for(lambda ts: any(percent(t) is not None for _, t in ts),
-                                RUN_TIMEOUT)
-        self.assertIsNotNone(seen, f"no percentage in the title within {RUN_TIMEOUT} s: "
+                                u.RUN_TIMEOUT)
+        self.assertIsNotNone(seen, f"no percentage in the title within {u.RUN_TIMEOUT} s: "
                                    f"{watcher.titles()}\n{app.describe()}")
 
     def test_window_is_512_client_centred_by_outer_size(self):
@@ -82,8 +75,8 @@ class BenchmarkWindowTest(unittest.TestCase):
     def test_title_counts_to_100_and_stays_there_under_the_results(self):
         app, wid = self.start(RUN_SECONDS)
         watcher = self.watch_titles(wid)
-        seen = watcher.wait_for(lambda ts: any(percent(t) == 100 for _, t in ts), RUN_TIMEOUT)
-        self.assertIsNotNone(seen, f"the title did not reach 100 % within {RUN_TIMEOUT} s; "
+        seen = watcher.wait_for(lambda ts: any(percent(t) == 100 for _, t in ts), u.RUN_TIMEOUT)
+        self.assertIsNotNone(seen, f"the title did not reach 100 % within {u.RUN_TIMEOUT} s; "
                                    f"titles: {[t for _, t in watcher.titles()]}\n{app.describe()}")
 
         pcts = [(ts, percent(t)) for ts, t in seen if percent(t) is not None]
@@ -103,11 +96,11 @@ class BenchmarkWindowTest(unittest.TestCase):
 
         # The results dialog opens; the benchmark window keeps the last progress title
         # and no further run starts by itself.
-        dialog = u.wait_for_window(TITLE, timeout=EXIT_TIMEOUT, app=app)
+        dialog = u.wait_for_window(u.TITLE, timeout=u.EXIT_TIMEOUT, app=app)
         self.assertNotEqual(dialog, wid)
         time.sleep(1.0)
-        self.assertEqual(u.window_title(wid), TITLE + " - 100 %")
-        self.assertEqual(watcher.titles()[-1][1], TITLE + " - 100 %")
+        self.assertEqual(u.window_title(wid), u.TITLE + " - 100 %")
+        self.assertEqual(watcher.titles()[-1][1], u.TITLE + " - 100 %")
         self.assertTrue(app.running(), app.describe())
 
     def test_keys_end_program_with_exit_code_0(self):
@@ -116,7 +109,7 @@ class BenchmarkWindowTest(unittest.TestCase):
                 app, wid = self.start()
                 self.wait_for_progress(app, wid)
                 u.send_key(wid, key)
-                rc = app.wait_exit(EXIT_TIMEOUT)
+                rc = app.wait_exit(u.EXIT_TIMEOUT)
                 self.assertEqual(rc, 0, app.describe())
                 self.assertFalse(u.window_exists(wid), "window still there after exit")
 
@@ -124,7 +117,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         app, wid = self.start()
         self.wait_for_progress(app, wid)
         u.send_key(wid, "Escape")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
 
         lines = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(lines), 1, app.describe())
@@ -142,17 +135,17 @@ class BenchmarkWindowTest(unittest.TestCase):
         # Qt without any OpenGL integration: no context can be made, so there is
         # nothing to measure. A message box and a line on stderr say so, and the
         # exit code is not 0; no run ever starts.
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
         self.addCleanup(app.close)
-        box = u.wait_for_window("Grafikkarten-Benchmark", timeout=START_TIMEOUT, app=app)
+        box = u.wait_for_window("Grafikkarten-Benchmark", timeout=u.START_TIMEOUT, app=app)
         time.sleep(0.3)
         self.assertIn("kann nicht starten", app.stderr(), app.describe())
         self.assertIn("Zeichenfläche", app.stderr(), "stderr is UTF-8")
-        main = u.find_windows(TITLE)
+        main = u.find_windows(u.TITLE)
         self.assertEqual(len(main), 1, app.describe())
-        self.assertEqual(u.window_title(main[0]), TITLE, "no run started")
+        self.assertEqual(u.window_title(main[0]), u.TITLE, "no run started")
         u.send_key(box, "Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 2, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 2, app.describe())
         self.assertNotIn("OpenGL:", app.stdout())
 
     def test_picture_is_noisy_and_multicoloured(self):
@@ -161,7 +154,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         self.wait_for_progress(app, wid)
         time.sleep(0.5)  # a few frames into the run
 
-        path = os.path.join(ARTIFACTS, "benchmark-window-%s-%d.png"
+        path = os.path.join(u.ARTIFACTS, "benchmark-window-%s-%d.png"
                             % (time.strftime("%Y%m%d-%H%M%S"), os.getpid()))
         shot = u.screenshot(path)
         print(f"\n  screenshot: {path}", file=sys.stderr)
@@ -184,10 +177,5 @@ class BenchmarkWindowTest(unittest.TestCase):
         self.assertGreater(rough, 0.25, summary)
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -23,13 +23,9 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-PREFIX = "grafikkarten-benchmark: "
 # Bounds for a loaded machine; a refusal takes milliseconds, a hang runs into them.
 REFUSAL_TIMEOUT = 20.0
 START_TIMEOUT = 60.0
-
-BINARY = None
 
 
 class PrivateX:
@@ -108,7 +104,7 @@ class DisplayGateTest(unittest.TestCase):
         err = app.stderr()
         lines = err.splitlines()
         self.assertEqual(len(lines), 1, app.describe())
-        self.assertTrue(lines[0].startswith(PREFIX + "Der Benchmark kann nicht starten"), err)
+        self.assertTrue(lines[0].startswith(u.PREFIX + "Der Benchmark kann nicht starten"), err)
         for text in said:
             self.assertIn(text, lines[0])
         self.assertEqual(app.stdout(), "", "no run, no renderer line")
@@ -140,7 +136,7 @@ class DisplayGateTest(unittest.TestCase):
         before = set(watcher._first_seen)
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
+                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
                 self.addCleanup(app.close)
                 self.assert_refused(app, said)
         time.sleep(0.5)
@@ -151,7 +147,7 @@ class DisplayGateTest(unittest.TestCase):
         self.addCleanup(x.stop)
         x.xvfb.send_signal(signal.SIGSTOP)
         started = time.monotonic()
-        app = u.App(BINARY, ["1"], extra_env=x.env)
+        app = u.App(u.BINARY, ["1"], extra_env=x.env)
         self.addCleanup(app.close)
         self.assert_refused(app, f"DISPLAY={x.display} antwortet nicht innerhalb von 3 Sekunden")
         took = time.monotonic() - started
@@ -160,7 +156,7 @@ class DisplayGateTest(unittest.TestCase):
     def test_a_screen_of_8_bits_is_refused_without_a_window(self):
         x = PrivateX(screen="1024x768x8", wm=True)
         self.addCleanup(x.stop)
-        app = u.App(BINARY, ["1"], extra_env=x.env)
+        app = u.App(u.BINARY, ["1"], extra_env=x.env)
         self.addCleanup(app.close)
         self.assert_refused(app, f"DISPLAY={x.display}", "8 Bit Farbtiefe")
         clients = x.tool("xprop", "-root", "_NET_CLIENT_LIST")
@@ -172,10 +168,10 @@ class DisplayGateTest(unittest.TestCase):
         x = PrivateX(wm=True)
         self.addCleanup(x.stop)
         x.wm.send_signal(signal.SIGSTOP)
-        app = u.App(BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
+        app = u.App(u.BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
         self.addCleanup(app.close)
         self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
-        ours = [ln for ln in app.stderr().splitlines() if ln.startswith(PREFIX)]
+        ours = [ln for ln in app.stderr().splitlines() if ln.startswith(u.PREFIX)]
         self.assertEqual(len(ours), 1, app.describe())
         self.assertIn("Zeichenfläche", ours[0])
         self.assertNotIn("OpenGL:", app.stdout())
@@ -185,7 +181,7 @@ class DisplayGateTest(unittest.TestCase):
             with self.subTest(when):
                 x = PrivateX(wm=True)
                 self.addCleanup(x.stop)
-                app = u.App(BINARY, ["2" if when == "results dialog" else "30"],
+                app = u.App(u.BINARY, ["2" if when == "results dialog" else "30"],
                             extra_env=x.env)
                 self.addCleanup(app.close)
                 deadline = time.monotonic() + START_TIMEOUT
@@ -203,15 +199,10 @@ class DisplayGateTest(unittest.TestCase):
                 lost = [ln for ln in err.splitlines() if "abgebrochen" in ln]
                 self.assertEqual(len(lost), 1, err)
                 self.assertEqual(lost[0], err.splitlines()[-1], "the last word")
-                self.assertTrue(lost[0].startswith(PREFIX + "Die Verbindung zur Anzeige "
+                self.assertTrue(lost[0].startswith(u.PREFIX + "Die Verbindung zur Anzeige "
                                                    f"DISPLAY={x.display} ist abgebrochen"), err)
                 self.assertNotIn("X11 connection broke", err)
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -16,10 +16,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-BINARY = None
-ARTIFACTS = None
-
 
 class DisplayScalingTest(unittest.TestCase):
 
@@ -28,7 +24,7 @@ class DisplayScalingTest(unittest.TestCase):
         self.assertGreaterEqual(screen_h, 1100, "run this on a large screen (--screen 2560x1600)")
         for scale, client_size in (("2", 1024), ("1.5", 768)):
             with self.subTest(scale=scale):
-                app = u.App(BINARY, ["20"], extra_env={"QT_SCALE_FACTOR": scale})
+                app = u.App(u.BINARY, ["20"], extra_env={"QT_SCALE_FACTOR": scale})
                 try:
                     self.check_scaled(app, client_size, screen_w, screen_h, scale)
                 finally:
@@ -36,7 +32,7 @@ class DisplayScalingTest(unittest.TestCase):
 
     def check_scaled(self, app, client_size, screen_w, screen_h, scale):
         """The window, the surface size and the picture at one scale."""
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         client, frame = u.wait_until_placed(wid)
         self.assertEqual((client.width, client.height), (client_size, client_size))
         outer_w = client.width + frame.left + frame.right
@@ -56,7 +52,7 @@ class DisplayScalingTest(unittest.TestCase):
         # The picture covers every part of the client area: each of its 4 x 4 tiles
         # is noise, not the black of an unpainted window.
         time.sleep(1.5)
-        path = os.path.join(ARTIFACTS, "scaled-%s-%d.png" % (scale, os.getpid()))
+        path = os.path.join(u.ARTIFACTS, "scaled-%s-%d.png" % (scale, os.getpid()))
         picture = u.screenshot(path).crop(client)
         tile = client_size // 4
         for ty in range(4):
@@ -74,10 +70,5 @@ class DisplayScalingTest(unittest.TestCase):
         self.assertEqual(app.wait_exit(10.0), 0, app.describe())
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

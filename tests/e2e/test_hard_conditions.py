@@ -16,14 +16,8 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-PREFIX = "grafikkarten-benchmark: "
-START_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
 # A limited run: Return every two seconds closes a message box or the results dialog.
 LIMITED_RUN_TIMEOUT = 90.0
-
-BINARY = None
 
 
 def dbus_processes(home):
@@ -51,7 +45,7 @@ def dbus_processes(home):
 class HardConditionsTest(unittest.TestCase):
 
     def start(self, args=("20",), binary=None, **options):
-        app = u.App(binary or BINARY, list(args), **options)
+        app = u.App(binary or u.BINARY, list(args), **options)
         self.addCleanup(app.close)
         return app
 
@@ -75,7 +69,7 @@ class HardConditionsTest(unittest.TestCase):
         for kib in (100000, 300000, 500000, 600000, 700000, 800000, 900000):
             with self.subTest(limit=kib):
                 app = self.start(binary="bash",
-                                 args=["-c", f'ulimit -v {kib}; exec "$0" 1', BINARY])
+                                 args=["-c", f'ulimit -v {kib}; exec "$0" 1', u.BINARY])
                 code = self.run_pressing_return(app)
                 err = app.stderr()
                 seen[kib] = code
@@ -92,9 +86,9 @@ class HardConditionsTest(unittest.TestCase):
         self.assertEqual(seen.get(100000), 2)
 
     def test_thread_that_cannot_start_is_named(self):
-        app = self.start(binary="bash", args=["-c", 'ulimit -v 100000; exec "$0" 1', BINARY])
-        self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
-        self.assertIn(PREFIX + "Das Programm kann keinen weiteren Thread starten (zu wenig "
+        app = self.start(binary="bash", args=["-c", 'ulimit -v 100000; exec "$0" 1', u.BINARY])
+        self.assertEqual(app.wait_exit(u.START_TIMEOUT), 2, app.describe())
+        self.assertIn(u.PREFIX + "Das Programm kann keinen weiteren Thread starten (zu wenig "
                       "Arbeitsspeicher) und wird beendet.", app.stderr())
 
     def test_without_a_session_bus_no_daemon_is_left_and_nothing_written(self):
@@ -113,14 +107,14 @@ class HardConditionsTest(unittest.TestCase):
         do its work on the settings path while the hint is open, ticks the box and
         cancels. Returns the program."""
         app = self.start(settings=b"HideTip=0\r\n")
-        hint = u.wait_for_framed_window(TITLE, timeout=START_TIMEOUT, app=app)
+        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         u.wait_until_placed(hint)
         change(u.settings_file(app.config))
         u.wait_active(hint)
         u.press("shift+Tab", "space")  # tick "Diese Meldung nicht mehr anzeigen."
         time.sleep(0.3)
         u.press("Escape")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         return app
 
     def test_tick_goes_to_the_file_now_at_the_path(self):
@@ -132,7 +126,7 @@ class HardConditionsTest(unittest.TestCase):
 
         app = self.hint_with_file_changed(replace)
         self.assertEqual(u.read_settings(app.config), b"; Meine Notiz\r\nHideTip = 1\r\n")
-        self.assertEqual(app.stderr().count(PREFIX + "Die Einstellung"), 0, app.stderr())
+        self.assertEqual(app.stderr().count(u.PREFIX + "Die Einstellung"), 0, app.stderr())
 
         app = self.hint_with_file_changed(os.remove)
         self.assertEqual(u.read_settings(app.config), b"HideTip = 1\r\n")
@@ -145,15 +139,10 @@ class HardConditionsTest(unittest.TestCase):
         app = self.hint_with_file_changed(loop)
         path = u.settings_file(app.config)
         self.assertTrue(os.path.islink(path))
-        self.assertIn(PREFIX + "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
+        self.assertIn(u.PREFIX + "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                       " ist nicht mehr erreichbar (die symbolischen Verknüpfungen bilden eine "
                       "Schleife).", app.stderr())
 
 
-def configure(binary, artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

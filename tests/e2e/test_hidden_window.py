@@ -19,7 +19,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
 FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
 HIDDEN_RE = re.compile(r"grafikkarten-benchmark: In Lauf 1 war das Benchmark-Fenster "
                        r"(?P<s>\d+,\d\d) s lang nicht zu sehen .*weniger gut vergleichbar\.")
@@ -28,11 +27,6 @@ HIDDEN_RE = re.compile(r"grafikkarten-benchmark: In Lauf 1 war das Benchmark-Fen
 BAND_RUN_SECONDS = 15
 HIDE_AFTER = 3.0
 HIDE_FOR = 2.0
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 60.0
-
-BINARY = None
-ARTIFACTS = None
 
 
 def figure(app):
@@ -50,12 +44,12 @@ def figure(app):
 class HiddenWindowTest(unittest.TestCase):
 
     def start(self, seconds):
-        app = u.App(BINARY, [str(seconds)])
+        app = u.App(u.BINARY, [str(seconds)])
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
-        seen = watcher.wait_for(lambda ts: any(" - " in t for _, t in ts), RUN_TIMEOUT)
+        seen = watcher.wait_for(lambda ts: any(" - " in t for _, t in ts), u.RUN_TIMEOUT)
         self.assertIsNotNone(seen, f"no run started\n{app.describe()}")
         return app, wid, watcher
 
@@ -79,7 +73,7 @@ class HiddenWindowTest(unittest.TestCase):
             time.sleep(HIDE_AFTER)
             self.minimise(app, wid, HIDE_FOR)
         done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
-                                RUN_TIMEOUT)
+                                u.RUN_TIMEOUT)
         self.assertIsNotNone(done, f"run did not end\n{app.describe()}")
         end = next(ts for ts, t in done if t.endswith(" 100 %"))
         fps = figure(app)
@@ -138,10 +132,5 @@ class HiddenWindowTest(unittest.TestCase):
         self.assertNotIn("nicht zu sehen", app.stderr(), "no note after an interrupted run")
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -19,11 +19,8 @@ import e2e_util as u  # noqa: E402
 
 APP_ID = "de.tessolar.GrafikkartenBenchmark"
 MENU_ENTRY = os.path.join("/usr/share/applications", APP_ID + ".desktop")
-TITLE = "Grafikkarten-Benchmark | Tessolar"
 LINE_RE = re.compile(r" Lauf 1 : (?:NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
 RUN_TIMEOUT = 90.0  # the menu entry gives no run length: 10 s
-
-BINARY = None
 
 
 def menu_entry_key(key):
@@ -56,20 +53,20 @@ class InstalledTest(unittest.TestCase):
     def test_menu_entry_starts_the_program_for_one_run(self):
         command = menu_command()
         program = shutil.which(command[0])
-        self.assertEqual(program, BINARY, f"the menu entry runs {command[0]!r}")
+        self.assertEqual(program, u.BINARY, f"the menu entry runs {command[0]!r}")
 
         app = u.App(program, command[1:], settings=None)  # a first start
         self.addCleanup(app.close)
-        hint = u.wait_for_framed_window(TITLE, timeout=30.0, app=app)
+        hint = u.wait_for_framed_window(u.TITLE, timeout=30.0, app=app)
         u.send_key(hint, "Return")  # "Akzeptieren"
-        bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         # A dock ties the window to its menu entry by the window's class.
         self.assertEqual(window_class(bench), menu_entry_key("StartupWMClass"))
 
         deadline = time.monotonic() + RUN_TIMEOUT
         dialog = None
         while dialog is None and time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE) if w != bench and u.is_framed(w)]
+            found = [w for w in u.find_windows(u.TITLE) if w != bench and u.is_framed(w)]
             dialog = found[0] if found else None
             self.assertTrue(app.running(), app.describe())
             time.sleep(0.2)
@@ -81,10 +78,5 @@ class InstalledTest(unittest.TestCase):
         self.assertIsNone(u.read_settings(app.config), "the hint was not ticked")
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -16,43 +16,19 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-FULL = TITLE + " - 100 %"
 # Under llvmpipe a one-second run may end before its first block of 20 frames: NaN then.
 NUMBER = r"(?:NaN|\+Infinity|\d+,\d\d)"
 LINE_RE = re.compile(rf" Lauf (?P<run>\d+) : {NUMBER} \( ± {NUMBER} \)")
-
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
-
-BINARY = None
-ARTIFACTS = None
 
 
 class ResultsDialogTest(unittest.TestCase):
 
     def start(self, **options):
         """Starts one-second runs; returns (app, benchmark window)."""
-        app = u.App(BINARY, ["1"], **options)
+        app = u.App(u.BINARY, ["1"], **options)
         self.addCleanup(app.close)
-        bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         return app, bench
-
-    def wait_for_dialog(self, app, bench):
-        """Waits for the results dialog of the run that is going on; returns its id.
-        The benchmark window carries the bare title only before its first frame, so
-        the dialog is the one window with that title that is not the benchmark window."""
-        deadline = time.monotonic() + RUN_TIMEOUT
-        while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE) if w != bench]
-            if found:
-                self.assertEqual(len(found), 1, f"two dialogs: {found}")
-                u.wait_until_placed(found[0])
-                return found[0]
-            self.assertTrue(app.running(), app.describe())
-            time.sleep(0.05)
-        self.fail(f"no results dialog within {RUN_TIMEOUT} s\n{app.describe()}")
 
     def result_lines(self, app, count):
         """Waits (bounded) for `count` result lines on stdout and returns them."""
@@ -65,16 +41,16 @@ class ResultsDialogTest(unittest.TestCase):
 
     def assert_dialog_gone(self, dialog, timeout=5.0):
         deadline = time.monotonic() + timeout
-        while u.window_exists(dialog) and u.find_windows(TITLE).count(dialog):
+        while u.window_exists(dialog) and u.find_windows(u.TITLE).count(dialog):
             self.assertLess(time.monotonic(), deadline, "the dialog stayed open")
             time.sleep(0.05)
 
     def test_repeat_then_quit(self):
         app, bench = self.start()
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
 
         # Over the benchmark window, which still shows the last progress title.
-        self.assertEqual(u.window_title(bench), FULL)
+        self.assertEqual(u.window_title(bench), u.FULL)
         u.wait_active(dialog)
         client, frame = u.wait_until_placed(dialog)
         self.assertEqual((client.width, client.height), (400, 170))
@@ -90,7 +66,7 @@ class ResultsDialogTest(unittest.TestCase):
         self.assertEqual(LINE_RE.fullmatch(lines[0])["run"], "1")
 
         # The last frame stays visible around the dialog; the dialog is drawn.
-        path = os.path.join(ARTIFACTS, "results-dialog-run1-%d.png" % os.getpid())
+        path = os.path.join(u.ARTIFACTS, "results-dialog-run1-%d.png" % os.getpid())
         shot = u.screenshot(path)
         print(f"\n  screenshot: {path}", file=sys.stderr)
         bench_client = u.window_geometry(bench)
@@ -111,12 +87,12 @@ class ResultsDialogTest(unittest.TestCase):
         u.press("Return")
         self.assert_dialog_gone(dialog)
         u.wait_active(bench)  # so that Escape acts in the next run
-        seen = watcher.wait_for(lambda ts: any(t != FULL and t.endswith(" %") for _, t in ts),
-                                RUN_TIMEOUT)
+        seen = watcher.wait_for(lambda ts: any(t != u.FULL and t.endswith(" %") for _, t in ts),
+                                u.RUN_TIMEOUT)
         self.assertIsNotNone(seen, f"no second run: {watcher.titles()}\n{app.describe()}")
-        self.assertEqual(u.find_windows(TITLE, prefix=True), [bench])
+        self.assertEqual(u.find_windows(u.TITLE, prefix=True), [bench])
 
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
         u.wait_active(dialog)
         lines = self.result_lines(app, 2)
         self.assertEqual([LINE_RE.fullmatch(ln)["run"] for ln in lines], ["1", "2"])
@@ -136,14 +112,14 @@ class ResultsDialogTest(unittest.TestCase):
         u.send_key(bench, "Escape")
         time.sleep(0.5)
         self.assertTrue(app.running(), "Escape in the benchmark window ended the program")
-        self.assertIn(dialog, u.find_windows(TITLE))
+        self.assertIn(dialog, u.find_windows(u.TITLE))
 
         # Shift+Tab from the text box wraps round to "Beenden"; Return ends the program.
         u.run_tool("xdotool", "windowactivate", "--sync", str(dialog))
         u.wait_active(dialog)
         u.press("shift+Tab")
         u.press("Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         self.assertEqual(len(self.result_lines(app, 2)), 2)
 
     def test_every_other_way_out_ends_with_0(self):
@@ -154,24 +130,19 @@ class ResultsDialogTest(unittest.TestCase):
         for name, target, key in ways:
             with self.subTest(name):
                 app, bench = self.start()
-                dialog = self.wait_for_dialog(app, bench)
+                dialog = u.wait_for_results_dialog(self, app, bench)
                 u.send_key(dialog if target == "dialog" else bench, key)
-                self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+                self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                 self.assertEqual(len(self.result_lines(app, 1)), 1, app.describe())
 
     def test_stdout_without_reader_changes_nothing(self):
         # `grafikkarten-benchmark | head -1`: the result line cannot be written, and the
         # program goes on to its dialog and ends normally.
         app, bench = self.start(stdout_reader_gone=True)
-        dialog = self.wait_for_dialog(app, bench)
+        dialog = u.wait_for_results_dialog(self, app, bench)
         u.send_key(dialog, "Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
-
-
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
 
 
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

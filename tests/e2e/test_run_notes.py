@@ -19,14 +19,8 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-PREFIX = "grafikkarten-benchmark: "
-HIDDEN_RE = re.compile(PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
+HIDDEN_RE = re.compile(u.PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
                        r"nicht zu sehen .*weniger gut vergleichbar\.")
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 60.0
-
-BINARY = None
 
 
 def notes(app):
@@ -37,22 +31,22 @@ def notes(app):
 class RunNotesTest(unittest.TestCase):
 
     def start(self, seconds, extra_env=None):
-        app = u.App(BINARY, [str(seconds)], extra_env=extra_env)
+        app = u.App(u.BINARY, [str(seconds)], extra_env=extra_env)
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         u.wait_until_placed(wid)
         return app, wid
 
     def finish(self, app):
         """Waits for the run's result line and the notes after it, then ends the program."""
-        deadline = time.monotonic() + RUN_TIMEOUT
+        deadline = time.monotonic() + u.RUN_TIMEOUT
         while "Lauf 1 :" not in app.stdout():
             self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
             time.sleep(0.1)
         time.sleep(1.0)  # the notes follow the result line before the dialog opens
         app.kill()
         for line in notes(app):
-            self.assertTrue(line.startswith(PREFIX), f"note without the name: {line!r}")
+            self.assertTrue(line.startswith(u.PREFIX), f"note without the name: {line!r}")
         self.assertEqual(len([ln for ln in app.stdout().splitlines() if ln.strip()]), 2,
                          app.describe())
 
@@ -111,7 +105,7 @@ class RunNotesTest(unittest.TestCase):
         self.finish(app)
         named = [ln for ln in notes(app) if "Compositing-Manager (xcompmgr)" in ln]
         self.assertEqual(len(named), 1, app.describe())
-        self.assertTrue(named[0].startswith(PREFIX + "Während Lauf 1 "), named[0])
+        self.assertTrue(named[0].startswith(u.PREFIX + "Während Lauf 1 "), named[0])
 
     def test_a_surface_reduced_by_the_scale_factor_is_named_with_its_size(self):
         app, wid = self.start(4, extra_env={"QT_SCALE_FACTOR": "2"})
@@ -120,7 +114,7 @@ class RunNotesTest(unittest.TestCase):
         width, height = (int(v) for v in size.split("x"))
         self.assertLess(height, 512, "run this on a 1280 x 1024 screen")
         small = [ln for ln in notes(app) if "Zeichenfläche nur" in ln]
-        self.assertEqual(small, [PREFIX + f"In Lauf 1 war die Zeichenfläche nur {width} × "
+        self.assertEqual(small, [u.PREFIX + f"In Lauf 1 war die Zeichenfläche nur {width} × "
                                  f"{height} Pixel groß statt 512 × 512, weil das "
                                  "Benchmark-Fenster nicht ganz auf den Bildschirm passte "
                                  "(kleiner Bildschirm oder großer Skalierungsfaktor). Jedes Bild "
@@ -153,11 +147,11 @@ class XWaylandTest(unittest.TestCase):
                 m = re.search(r"xserver listening on display (:\d+)", f.read())
             display = m[1] if m else None
             time.sleep(0.1)
-        app = u.App(BINARY, ["1"], extra_env={
+        app = u.App(u.BINARY, ["1"], extra_env={
             "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
             "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
         self.addCleanup(app.close)
-        deadline = time.monotonic() + RUN_TIMEOUT
+        deadline = time.monotonic() + u.RUN_TIMEOUT
         while "Lauf 1 :" not in app.stdout():
             self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
             time.sleep(0.1)
@@ -168,10 +162,5 @@ class XWaylandTest(unittest.TestCase):
         self.assertIn("lief ein Compositing-Manager (Weston WM)", app.stderr(), app.describe())
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -15,18 +15,15 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-BINARY = None
-
 
 class SmallScreenTest(unittest.TestCase):
 
     def test_window_and_surface_are_reduced_to_the_screen(self):
         screen_w, screen_h = u.screen_size()
         self.assertLess(screen_h, 512 + 40, "run this on a small screen (--screen 480x400)")
-        app = u.App(BINARY, ["10"])  # still running when Escape comes
+        app = u.App(u.BINARY, ["10"])  # still running when Escape comes
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         client, frame = u.wait_until_placed(wid)
 
         outer = (client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
@@ -46,14 +43,14 @@ class TinyScreenTest(unittest.TestCase):
 
     def test_windows_centred_on_the_screen_shrink_dialogs_keep_their_size(self):
         with u.Display(screen="360x300"):
-            app = u.App(BINARY, ["1"], settings=None)
+            app = u.App(u.BINARY, ["1"], settings=None)
             self.addCleanup(app.close)
-            splash = u.wait_for_window(TITLE, timeout=30.0, app=app)
+            splash = u.wait_for_window(u.TITLE, timeout=30.0, app=app)
             s_client, _ = u.wait_until_placed(splash, frameless=True)
             self.assertEqual((s_client.x, s_client.y, s_client.width, s_client.height),
                              (0, (300 - 225) // 2, 360, 225))
 
-            hint = u.wait_for_framed_window(TITLE, timeout=30.0, app=app)
+            hint = u.wait_for_framed_window(u.TITLE, timeout=30.0, app=app)
             h_client, h_frame = u.wait_until_placed(hint)
             outer_h = 150 + h_frame.top + h_frame.bottom
             self.assertEqual((h_client.width, h_client.height), (400, 150))
@@ -62,15 +59,15 @@ class TinyScreenTest(unittest.TestCase):
             u.wait_active(hint)
             u.press("Return")
 
-            bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=30.0, app=app)
+            bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
             b_client, b_frame = u.wait_until_placed(bench)
             self.assertEqual((b_client.width + b_frame.left + b_frame.right,
                               b_client.height + b_frame.top + b_frame.bottom), (360, 300))
             deadline = time.monotonic() + 30.0
-            while not [w for w in u.find_windows(TITLE) if w != bench]:
+            while not [w for w in u.find_windows(u.TITLE) if w != bench]:
                 self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
                 time.sleep(0.05)
-            dialog = [w for w in u.find_windows(TITLE) if w != bench][0]
+            dialog = [w for w in u.find_windows(u.TITLE) if w != bench][0]
             r_client, r_frame = u.wait_until_placed(dialog)
             outer_r = 170 + r_frame.top + r_frame.bottom
             self.assertEqual((r_client.width, r_client.height), (400, 170))
@@ -81,10 +78,5 @@ class TinyScreenTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(10.0), 0, app.describe())
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

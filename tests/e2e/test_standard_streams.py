@@ -8,18 +8,10 @@ it. Each start runs to the results dialog and ends with Return and exit code 0.
 """
 
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
-
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
-
-BINARY = None
 
 
 class StandardStreamsTest(unittest.TestCase):
@@ -33,13 +25,13 @@ class StandardStreamsTest(unittest.TestCase):
         ]
         for name, closed in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1"], closed_fds=closed)
+                app = u.App(u.BINARY, ["1"], closed_fds=closed)
                 try:
-                    bench = u.wait_for_framed_window(TITLE, prefix=True, pid=app.pid,
-                                                     timeout=START_TIMEOUT, app=app)
-                    dialog = self.wait_for_dialog(app, bench)
+                    bench = u.wait_for_framed_window(u.TITLE, prefix=True, pid=app.pid,
+                                                     timeout=u.START_TIMEOUT, app=app)
+                    dialog = u.wait_for_results_dialog(self, app, bench)
                     u.send_key(dialog, "Return")  # "Beenden" has the focus
-                    self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+                    self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                     if 1 not in closed:
                         self.assertIn(" Lauf 1 : ", app.stdout())
                     if 2 not in closed:
@@ -47,24 +39,6 @@ class StandardStreamsTest(unittest.TestCase):
                 finally:
                     app.close()  # a hung start must not leave its windows to the next row
 
-    def wait_for_dialog(self, app, bench):
-        """The results dialog: the one window with the bare title that is not the
-        benchmark window. Fails when it does not come, as when the program hangs."""
-        deadline = time.monotonic() + RUN_TIMEOUT
-        while time.monotonic() < deadline:
-            found = [w for w in u.find_windows(TITLE, pid=app.pid) if w != bench]
-            if found:
-                u.wait_until_placed(found[0])
-                return found[0]
-            self.assertTrue(app.running(), app.describe())
-            time.sleep(0.05)
-        self.fail(f"no results dialog within {RUN_TIMEOUT} s\n{app.describe()}")
-
-
-def configure(binary, artifacts):
-    global BINARY
-    BINARY = binary
-
 
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

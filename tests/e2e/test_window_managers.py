@@ -22,8 +22,6 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
-FULL = TITLE + " - 100 %"
 SPLASH_SIZE = (400, 225)
 HINT_SIZE = (400, 150)
 BENCH_SIZE = (512, 512)
@@ -31,13 +29,6 @@ RESULTS_SIZE = (400, 170)
 
 # Names as scripts/with-display --wm takes them; scripts/setup installs their packages.
 WINDOW_MANAGERS = ("openbox", "fluxbox", "xfwm4", "icewm", "kwin_x11")
-
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 30.0
-EXIT_TIMEOUT = 10.0
-
-BINARY = None
-ARTIFACTS = None
 
 
 def half(value):
@@ -79,24 +70,24 @@ class WindowManagerCase(unittest.TestCase):
         return client, frame, u.outer(client, frame)
 
     def screenshot(self, name):
-        path = os.path.join(ARTIFACTS, f"wm-{self.WM}-{name}-{os.getpid()}.png")
+        path = os.path.join(u.ARTIFACTS, f"wm-{self.WM}-{name}-{os.getpid()}.png")
         u.screenshot(path)
         return path
 
     def test_windows_centred_by_outer_rectangle_active_and_on_time(self):
         clients = u.ClientListWatcher()
         self.addCleanup(clients.stop)
-        app = u.App(BINARY, ["1"], settings=None)
+        app = u.App(u.BINARY, ["1"], settings=None)
         self.addCleanup(app.close)
 
         # The splash: no frame, centred on the screen.
-        splash = u.wait_for_window(TITLE, timeout=START_TIMEOUT, app=app)
+        splash = u.wait_for_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         s_client, s_frame, s_outer = self.placed(splash, frameless=True)
         self.assertEqual(u.outer(s_client, s_frame)[2:], SPLASH_SIZE, "the splash has a frame")
         self.assertEqual(s_outer[:2], centred_on_screen(SPLASH_SIZE))
 
         # The hint dialog: centred on the splash, active.
-        hint = u.wait_for_framed_window(TITLE, timeout=START_TIMEOUT, app=app)
+        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         h_client, h_frame, h_outer = self.placed(hint)
         self.assertEqual((h_client.width, h_client.height), HINT_SIZE)
         self.assertEqual(h_outer[:2], centred_on(s_outer, h_outer[2:]),
@@ -107,7 +98,7 @@ class WindowManagerCase(unittest.TestCase):
 
         # Return accepts; the benchmark window: centred on the screen, active.
         u.press("Return")
-        bench = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(bench)
         self.addCleanup(watcher.stop)
         b_client, b_frame, b_outer = self.placed(bench)
@@ -116,9 +107,9 @@ class WindowManagerCase(unittest.TestCase):
         u.wait_active(bench)
 
         # The results dialog: centred on the benchmark window, active; Return ends.
-        deadline = time.monotonic() + RUN_TIMEOUT
+        deadline = time.monotonic() + u.RUN_TIMEOUT
         while True:
-            found = [w for w in u.find_windows(TITLE) if w != bench]
+            found = [w for w in u.find_windows(u.TITLE) if w != bench]
             if found:
                 break
             self.assertTrue(app.running(), app.describe())
@@ -132,13 +123,13 @@ class WindowManagerCase(unittest.TestCase):
         self.assertEqual(r_outer[:2], centred_on(b_outer, r_outer[2:]),
                          f"results outer {r_outer}, benchmark window outer {b_outer}")
         u.wait_active(dialog)
-        last_frame = [t for t, title in watcher.titles() if title == FULL]
+        last_frame = [t for t, title in watcher.titles() if title == u.FULL]
         self.assertTrue(last_frame, f"no 100 % title: {watcher.titles()}")
         to_dialog = clients.joined(dialog) - last_frame[0]
         results_shot = self.screenshot("results")
 
         u.press("Return")
-        self.assertEqual(app.wait_exit(EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         self.assertEqual(len([ln for ln in app.stdout().splitlines() if ln.startswith(" Lauf 1 : ")]),
                          1, app.describe())
         self.report(f"frames: hint {h_frame}, benchmark window {b_frame}, results {r_frame}")
@@ -157,14 +148,9 @@ for _name, _case in map(case_for, WINDOW_MANAGERS):
 del WindowManagerCase  # only its subclasses run
 
 
-def configure(binary, artifacts):
-    global BINARY, ARTIFACTS
-    BINARY, ARTIFACTS = binary, artifacts
-
-
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--wm", action="append", choices=WINDOW_MANAGERS)
     options, rest = parser.parse_known_args()
     sys.argv = [sys.argv[0], *rest, *("On_" + wm for wm in options.wm or ())]
-    u.run_tests(configure, own_displays=True)
+    u.run_tests(own_displays=True)

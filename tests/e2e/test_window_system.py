@@ -22,13 +22,8 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-TITLE = "Grafikkarten-Benchmark | Tessolar"
 FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
 RUN_SECONDS = 3
-START_TIMEOUT = 30.0
-RUN_TIMEOUT = 60.0
-
-BINARY = None
 
 
 class Weston:
@@ -73,13 +68,13 @@ class WindowSystemTest(unittest.TestCase):
     def run_on_x11(self, extra_env):
         """A run of RUN_SECONDS that must happen on the X server; returns (figure,
         frames per second counted from the title writes, OpenGL line fields)."""
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
         self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
         done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
-                                RUN_TIMEOUT)
+                                u.RUN_TIMEOUT)
         self.assertIsNotNone(done, f"run did not end on the X server\n{app.describe()}")
         # Every frame writes its title: the writes seen over the run are its frames.
         progress = [ts for ts, t in done if " - " in t]
@@ -116,9 +111,9 @@ class WindowSystemTest(unittest.TestCase):
         weston = Weston()
         self.addCleanup(weston.stop)
         env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
-        app = u.App(BINARY, [str(RUN_SECONDS)], extra_env=env)
+        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=env)
         self.addCleanup(app.close)
-        deadline = time.monotonic() + START_TIMEOUT
+        deadline = time.monotonic() + u.START_TIMEOUT
         while app.running() and "kann nicht starten" not in app.stderr():
             self.assertLess(time.monotonic(), deadline, app.describe())
             time.sleep(0.1)
@@ -154,7 +149,7 @@ class WindowSystemTest(unittest.TestCase):
         ]
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(BINARY, ["1", *qt_args], extra_env=env)
+                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
                 self.addCleanup(app.close)
                 self.assertEqual(app.wait_exit(10.0), 2, app.describe())
                 err = app.stderr()
@@ -164,10 +159,5 @@ class WindowSystemTest(unittest.TestCase):
                 self.assertEqual(app.stdout(), "")
 
 
-def configure(binary, _artifacts):
-    global BINARY
-    BINARY = binary
-
-
 if __name__ == "__main__":
-    u.run_tests(configure)
+    u.run_tests()

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seams/toolkit.h"
@@ -23,6 +24,9 @@ class FakeToolkit final : public platform::Toolkit {
  public:
   std::vector<std::string> log;
   std::vector<std::string> titles;  // every title set, in order
+  // What each control was last given, kept as a view as a toolkit that reads it later would:
+  // it dangles once the caller's text is gone.
+  std::map<int, std::string_view> shownTexts;
   std::deque<platform::Event> events;
   std::function<void()> onPoll;     // runs before each poll takes its event
   std::function<void()> onWait;     // runs before each wait takes its event
@@ -103,6 +107,7 @@ class FakeToolkit final : public platform::Toolkit {
     Log("font of " + std::to_string(control) + " " + std::to_string(font));
   }
   void SetControlText(int control, std::string_view text) override {
+    shownTexts[control] = text;
     Log("text of " + std::to_string(control) + " '" + std::string(text) + "'");
   }
   void SetFocus(int control) override { focused = control; }

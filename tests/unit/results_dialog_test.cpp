@@ -82,12 +82,14 @@ TEST(ResultsDialog, UserActionsTable) {
 TEST(ResultsDialog, ShowsACopyWhateverTheCallerDoesWithItsText) {
   fakes::FakeToolkit toolkit;
   std::string results = " Lauf 1 : 9,78 ( \xB1 0,41 )";
+  std::string shownWhileOpen;
   toolkit.onWait = [&] {
     results = "changed";
+    shownWhileOpen = std::string(toolkit.shownTexts.at(103));
     toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
   };
   ui::ShowResultsDialog(toolkit, kBenchWindow, results);
-  EXPECT_EQ(toolkit.log[7], "text of 103 ' Lauf 1 : 9,78 ( \xB1 0,41 )'");
+  EXPECT_EQ(shownWhileOpen, " Lauf 1 : 9,78 ( \xB1 0,41 )");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "qt_toolkit/qt_toolkit.h"
+#include "widgets/dialog_harness.h"
 #include "ui/fonts.h"
 #include "ui/results_dialog.h"
 
@@ -56,38 +57,15 @@ struct ResultsDialogWidgets : ::testing::Test {
   int owner = -1;
 
   void SetUp() override {
-    toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
-    toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
-    toolkit.SetDefaultFont(ui::kDefaultFont);
+    widget_tests::LoadProgramFonts(toolkit);
     owner = toolkit.OpenWindow(0, 512, 512, "Grafikkarten-Benchmark | Tessolar",
                                platform::WindowStyle::Titled, platform::kNoOwner);
   }
 
-  // Shows the dialog and runs `inspect` on it from inside its wait. Whatever `inspect`
-  // leaves open is then ended by a close request, so a failed check never hangs the test.
+  // Shows the dialog with `text` and runs `inspect` on it from inside its wait.
   int Show(const std::string& text, const std::function<void(DialogWidgets&)>& inspect) {
-    QTimer::singleShot(0, [&] {
-      QWidget* dialog = nullptr;
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != toolkit.WindowWidget(owner) && top->isVisible()) dialog = top;
-      }
-      if (dialog == nullptr) {
-        ADD_FAILURE() << "no dialog window";
-        toolkit.Queue({platform::EventKind::CloseRequest, owner, 0});
-        return;
-      }
-      DialogWidgets widgets(dialog);
-      // An owned window counts as active with its owner: wait for the dialog itself.
-      if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; })) {
-        ADD_FAILURE() << "the dialog was not activated";
-      } else if (!widgets.Complete()) {
-        ADD_FAILURE() << "a control is missing";
-      } else {
-        inspect(widgets);
-      }
-      toolkit.Queue({platform::EventKind::CloseRequest, owner, 0});
-    });
-    return ui::ShowResultsDialog(toolkit, owner, text);
+    return widget_tests::ShowAndInspect<DialogWidgets>(
+        toolkit, owner, [&] { return ui::ShowResultsDialog(toolkit, owner, text); }, inspect);
   }
 };
 
@@ -205,9 +183,10 @@ TEST_F(ResultsDialogWidgets, TextBoxHasNoMenusAndCopiesWithTheKeyboard) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       ASSERT_TRUE(row.target->isVisible());
-      // A menu that opens anyway waits in its own loop: close it, and note that it came.
+      // A menu that opens anyway waits in its own loop, or shows at the next event round:
+      // either way this closes it and notes that it came.
       bool menu = false;
-      QTimer::singleShot(200, [&menu] {
+      QTimer::singleShot(0, [&menu] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
           menu = true;
           popup->close();
@@ -216,7 +195,7 @@ TEST_F(ResultsDialogWidgets, TextBoxHasNoMenusAndCopiesWithTheKeyboard) {
       const QPoint at = row.target->rect().center();
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, row.target->mapToGlobal(at));
       QApplication::sendEvent(row.target, &event);
-      QTest::qWait(300);
+      QApplication::processEvents();
       EXPECT_FALSE(menu);
     }
     d.box->setFocus();

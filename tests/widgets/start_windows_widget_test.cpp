@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "qt_toolkit/qt_toolkit.h"
+#include "widgets/dialog_harness.h"
 #include "settings/settings_file.h"
 #include "ui/fonts.h"
 #include "ui/hint_dialog.h"
@@ -34,9 +35,7 @@ struct StartWindows : ::testing::Test {
   platform::QtToolkit toolkit;
 
   void SetUp() override {
-    toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
-    toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
-    toolkit.SetDefaultFont(ui::kDefaultFont);
+    widget_tests::LoadProgramFonts(toolkit);
   }
   void TearDown() override { toolkit.CloseWindow(0); }
   QWidget* Splash() const { return toolkit.WindowWidget(0); }
@@ -123,27 +122,14 @@ struct HintDialogWidgets : StartWindows {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Splash()));
   }
 
-  // Shows the dialog and runs `inspect` on it from inside its wait. Whatever `inspect`
-  // leaves open is then ended by a close request, so a failed check never hangs the test.
+  // Shows the dialog and runs `inspect` on it from inside its wait; `dialog` keeps it.
   int Show(const std::function<void(HintWidgets&)>& inspect) {
-    QTimer::singleShot(0, [&] {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != Splash() && top->isVisible()) dialog = top;
-      }
-      if (dialog == nullptr) {
-        ADD_FAILURE() << "no dialog window";
-      } else if (HintWidgets widgets(dialog);
-                 // An owned window counts as active with its owner: wait for the dialog itself.
-                 !QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; })) {
-        ADD_FAILURE() << "the dialog was not activated";
-      } else if (!widgets.Complete()) {
-        ADD_FAILURE() << "a control is missing";
-      } else {
-        inspect(widgets);
-      }
-      toolkit.Queue({EventKind::CloseRequest, 0, 0});
-    });
-    return ui::ShowHintDialog(toolkit, 0, settings);
+    return widget_tests::ShowAndInspect<HintWidgets>(
+        toolkit, 0, [&] { return ui::ShowHintDialog(toolkit, 0, settings); },
+        [&](HintWidgets& d) {
+          dialog = d.window;
+          inspect(d);
+        });
   }
 };
 
