@@ -8,7 +8,10 @@
 
 #include <chrono>
 #include <ostream>
+#include <string>
 #include <thread>
+
+#include "encoding/cp1252.h"
 
 // Losing the context and making it anew: a reset is detected before each use, waited out,
 // and the context, its targets and textures are rebuilt from the kept texel copies.
@@ -31,13 +34,13 @@ bool GlBenchDevice::HandleReset() {
   while (ResetStatus() != GL_NO_ERROR) {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
     if (now - start >= std::chrono::milliseconds(kResetWaitMs)) {
-      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zur\u00fcckgesetzt");
+      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zur\xFC" "ckgesetzt");
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kResetPollMs));
   }
   if (!Recover()) {
-    MarkUnusable("er lie\u00df sich nicht neu anlegen");
+    MarkUnusable("er lie\xDF sich nicht neu anlegen");
     return false;
   }
   return true;
@@ -45,10 +48,11 @@ bool GlBenchDevice::HandleReset() {
 
 void GlBenchDevice::MarkUnusable(const char* why) {
   m_usable = false;
-  m_warnings << "grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (" << why
-             << "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. "
-                "Beenden Sie den Benchmark, und starten Sie ihn neu."
-             << std::endl;
+  const std::string line =
+      std::string("grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (") + why +
+      "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. Beenden "
+      "Sie den Benchmark, und starten Sie ihn neu.";
+  m_warnings << platform::Cp1252ToUtf8(line) << std::endl;
 }
 
 bool GlBenchDevice::Recover() {

@@ -415,7 +415,8 @@ TEST_F(ToolkitFixture, ControlsTakeTheirPlaceFontsAndTexts) {
   EXPECT_TRUE(box->isReadOnly());
   EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(box->blockCount(), 2);
-  EXPECT_EQ(box->document()->firstBlock().text(), QString::fromUtf8(" Lauf 2 : 1,00 ( ± 0,00 )"));
+  EXPECT_EQ(box->document()->firstBlock().text(),
+            QString::fromLatin1(" Lauf 2 : 1,00 ( \xB1 0,00 )"));
   EXPECT_EQ(box->textCursor().position(), 0) << "shown from the top";
 }
 

@@ -114,9 +114,9 @@ TEST_F(ResultsDialogWidgets, TextBoxIsReadOnlyUnwrappedAndShowsTheNewestRunOnTop
     EXPECT_EQ(d.box->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(d.box->blockCount(), 2);
     EXPECT_EQ(d.box->document()->firstBlock().text(),
-              QString::fromUtf8(" Lauf 2 : 181,82 ( ± 16,53 )"));
+              QString::fromLatin1(" Lauf 2 : 181,82 ( \xB1 16,53 )"));
     EXPECT_EQ(d.box->document()->lastBlock().text(),
-              QString::fromUtf8(" Lauf 1 : 243,90 ( ± 4,21 )"));
+              QString::fromLatin1(" Lauf 1 : 243,90 ( \xB1 4,21 )"));
     EXPECT_TRUE(d.box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_TRUE(d.box->textInteractionFlags() & Qt::TextSelectableByMouse);
 
@@ -141,7 +141,7 @@ TEST_F(ResultsDialogWidgets, TextBoxIsReadOnlyUnwrappedAndShowsTheNewestRunOnTop
     EXPECT_TRUE(d.box->horizontalScrollBar()->isVisible());
     EXPECT_EQ(d.box->verticalScrollBar()->value(), 0);
     EXPECT_EQ(d.box->cursorForPosition(QPoint(5, 5)).block().text(),
-              QString::fromUtf8(" Lauf 12 : 100,00 ( ± 0,00 )"));
+              QString::fromLatin1(" Lauf 12 : 100,00 ( \xB1 0,00 )"));
   });
 }
 
