@@ -51,7 +51,7 @@ CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out) {
   switch (ReadCommandLineRequest(argc, argv)) {
     case CommandLineRequest::kHelp:
-      out << platform::Cp1252ToUtf8(kUsage) << std::flush;
+      out << encoding::Cp1252ToUtf8(kUsage) << std::flush;
       return 0;
     case CommandLineRequest::kVersion:
       out << "Grafikkarten-Benchmark " BENCH_VERSION "\n" << std::flush;

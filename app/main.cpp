@@ -1,5 +1,5 @@
-// Entry point: wires the program's flow to the real platform (Qt widgets, OpenGL, the
-// monotonic clock) and returns its exit code.
+// Entry point: wires the program's flow to the implementations of its seams (Qt widgets,
+// OpenGL, the monotonic clock) and returns its exit code.
 #include <unistd.h>
 
 #include <csignal>
@@ -22,9 +22,9 @@
 namespace {
 
 int Run(int argc, char** argv) {
-  platform::OpenClosedStandardStreams();
+  os::OpenClosedStandardStreams();
   // Exhausted memory ends the program with a line and exit code 2, never with an abort.
-  platform::InstallOutOfMemoryExit();
+  startup::InstallOutOfMemoryExit();
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
   // but the program goes on instead of being killed by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
@@ -39,11 +39,11 @@ int Run(int argc, char** argv) {
   const bool hasArgument = argc > 1;
   // Without a display the program can show its windows on, Qt would abort, hang or draw
   // for nobody; X11 unless the user chose otherwise.
-  if (!platform::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
-  platform::EndOnLostDisplay(app::kExitDisplayLost);
+  if (!startup::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
+  startup::EndOnLostDisplay(app::kExitDisplayLost);
   // No D-Bus daemon started for Qt's accessibility bridge that would outlive the program.
-  platform::KeepFromLaunchingSessionBus();
-  platform::QtToolkit::PreferPlainEventDispatcher();
+  startup::KeepFromLaunchingSessionBus();
+  qt_toolkit::QtToolkit::PreferPlainEventDispatcher();
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("grafikkarten-benchmark"));
@@ -52,18 +52,18 @@ int Run(int argc, char** argv) {
 
   int exitCode = 0;
   {
-    platform::QtToolkit toolkit;
-    platform::GlBenchDevice device(toolkit);
-    platform::MonotonicClock clock;
+    qt_toolkit::QtToolkit toolkit;
+    gl_device::GlBenchDevice device(toolkit);
+    os::MonotonicClock clock;
     app::World world{toolkit, device, clock, std::cout, std::cerr,
                            static_cast<std::uint32_t>(gettid())};
     try {
       exitCode = app::RunProgram(world, hasArgument ? firstArgument.c_str() : nullptr);
     } catch (const std::bad_alloc&) {
       // What the run held is given back by now: there may be room for the message box.
-      platform::SayOutOfMemory();
+      startup::SayOutOfMemory();
       try {
-        toolkit.ShowError(platform::OutOfMemoryText());
+        toolkit.ShowError(startup::OutOfMemoryText());
       } catch (const std::bad_alloc&) {
       }
       exitCode = app::kExitNoGraphics;
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    platform::SayOutOfMemory();
+    startup::SayOutOfMemory();
     return app::kExitNoGraphics;
   }
 }

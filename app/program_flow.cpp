@@ -26,7 +26,7 @@ static_assert(bench::kProgressTitlePrefix.substr(0, ui::kWindowTitle.size()) == 
 
 constexpr int kBenchWindowSize = 512;
 
-bool IsSoftwareRasteriser(const bench::RendererInfo& info) {
+bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
     if (info.renderer.find(name) != std::string::npos) return true;
   }
@@ -36,7 +36,7 @@ bool IsSoftwareRasteriser(const bench::RendererInfo& info) {
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 // `message` is code page 1252 text, like every text the toolkit shows.
 int FailNoGraphics(World& world, std::string_view message) {
-  world.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(message) << std::endl;
+  world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(message) << std::endl;
   world.toolkit.ShowError(message);
   return kExitNoGraphics;
 }
@@ -50,7 +50,7 @@ void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
 
 }  // namespace
 
-std::string RendererLine(const bench::RendererInfo& info, platform::Size surface) {
+std::string RendererLine(const seams::RendererInfo& info, seams::Size surface) {
   const auto known = [](const std::string& text) { return text.empty() ? "?" : text; };
   return "OpenGL: " + info.renderer + "; " + info.version + "; " +
          std::to_string(surface.width) + "x" + std::to_string(surface.height) + "; " +
@@ -59,7 +59,7 @@ std::string RendererLine(const bench::RendererInfo& info, platform::Size surface
 }
 
 int RunProgram(World& world, const char* firstArgument) {
-  platform::Toolkit& toolkit = world.toolkit;
+  seams::Toolkit& toolkit = world.toolkit;
   toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
   toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
   toolkit.SetDefaultFont(ui::kDefaultFont);
@@ -80,9 +80,9 @@ int RunProgram(World& world, const char* firstArgument) {
 
   const int window =
       toolkit.OpenWindow(ui::kMainWindow, kBenchWindowSize, kBenchWindowSize,
-                         ui::kWindowTitle, platform::WindowStyle::Titled, platform::kNoOwner);
+                         ui::kWindowTitle, seams::WindowStyle::Titled, seams::kNoOwner);
   // The window may have been reduced to a small screen: the surface takes what it got.
-  const platform::Size client = toolkit.ClientSize(window);
+  const seams::Size client = toolkit.ClientSize(window);
   if (!bench::OpenBenchSurface(world.device, window, 0, 0, client.width, client.height)) {
     return FailNoGraphics(
         world,
@@ -90,7 +90,7 @@ int RunProgram(World& world, const char* firstArgument) {
         "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
         "installiert ist (glxinfo nennt ihn).");
   }
-  const bench::RendererInfo info = world.device.Renderer();
+  const seams::RendererInfo info = world.device.Renderer();
   world.out << RendererLine(info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
     world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
@@ -99,7 +99,7 @@ int RunProgram(World& world, const char* firstArgument) {
                     "Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."
                  << std::endl;
   }
-  toolkit.AddShortcut(window, platform::Key::Escape, bench::kEscapeShortcut);
+  toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
 
   bench::TestScene scene{world.device};
   bench::NoiseSource noise(world.threadId ^ world.clock.NowMs());
@@ -123,11 +123,11 @@ int RunProgram(World& world, const char* firstArgument) {
     circumstances.compositorAtStart = world.device.Compositor();
     if (bench::PerformRun(state, scene, toolkit, world.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
-    world.out << platform::Cp1252ToUtf8(line) << std::endl;
+    world.out << encoding::Cp1252ToUtf8(line) << std::endl;
     // Notes on what makes the figure compare less well; an undisturbed run gets none.
     for (const std::string& note :
          bench::FinishedRunNotes(world.device, state, results, circumstances)) {
-      world.err << "grafikkarten-benchmark: " << platform::Cp1252ToUtf8(note) << std::endl;
+      world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
     }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
   }

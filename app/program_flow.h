@@ -12,9 +12,9 @@ namespace app {
 
 // Everything the program touches outside its own logic.
 struct World {
-  platform::Toolkit& toolkit;
-  bench::GraphicsDevice& device;
-  platform::Clock& clock;
+  seams::Toolkit& toolkit;
+  seams::GraphicsDevice& device;
+  seams::Clock& clock;
   std::ostream& out;  // figures for scripts: the renderer, each run's result line (UTF-8)
   std::ostream& err;  // warnings and failures
   std::uint32_t threadId = 0;  // mixed into the texture's random seed
@@ -31,7 +31,7 @@ inline constexpr int kExitDisplayLost = 3;
 // "OpenGL: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",
 // where n is the swap interval in force (0: presenting never waits for the retrace) and
 // "?" stands for what the driver does not tell.
-std::string RendererLine(const bench::RendererInfo& info, platform::Size surface);
+std::string RendererLine(const seams::RendererInfo& info, seams::Size surface);
 
 // The program from its first window to its end. `firstArgument` is the first command-line
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it.

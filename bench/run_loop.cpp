@@ -80,8 +80,8 @@ std::string ProgressTitle(float percent) {
   return std::string(buf, FormatProgressTitle(percent, buf));
 }
 
-int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
-               platform::Clock& clock, int window) {
+int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
+               seams::Clock& clock, int window) {
   const std::uint32_t RunStartMs = clock.NowMs();
   std::uint32_t LastSampleMs = RunStartMs;
   state.FrameSamples.clear();
@@ -95,23 +95,23 @@ int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
     DrawTestFrame(scene);
     ++FrameCount;
     const std::uint32_t NowMs = clock.NowMs();
-    const std::int32_t ElapsedMs = platform::MsBetween(NowMs, RunStartMs);
+    const std::int32_t ElapsedMs = seams::MsBetween(NowMs, RunStartMs);
     if (scene.device.SurfaceHidden()) {
       ++state.HiddenFrames;
-      state.HiddenMs += platform::MsBetween(NowMs, frameStartMs);
+      state.HiddenMs += seams::MsBetween(NowMs, frameStartMs);
     }
     frameStartMs = NowMs;
     const float ProgressPercent = PercentOfRun(ElapsedMs, state.RunDurationMs);
     toolkit.SetWindowTitle(window,
                            std::string_view(title, FormatProgressTitle(ProgressPercent, title)));
     if (FrameCount % kFramesPerSample == 0) {
-      const auto blockMs = static_cast<float>(platform::MsBetween(NowMs, LastSampleMs));
+      const auto blockMs = static_cast<float>(seams::MsBetween(NowMs, LastSampleMs));
       state.FrameSamples.push_back(blockMs / static_cast<float>(kFramesPerSample));
       LastSampleMs = NowMs;
     }
-    const platform::Event event = toolkit.PollEvent();
-    if (event.kind == platform::EventKind::CloseRequest) return 0;
-    if (event.kind == platform::EventKind::Shortcut && event.number == kEscapeShortcut) return 0;
+    const seams::Event event = toolkit.PollEvent();
+    if (event.kind == seams::EventKind::CloseRequest) return 0;
+    if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) return 0;
     if (ElapsedMs >= state.RunDurationMs) return 1;
   }
 }

@@ -54,7 +54,7 @@ std::string ProgressTitle(float percent);
 // one frame), the progress title after every frame, a sample every 20 frames, one
 // non-blocking event poll per frame; frames the device could not show count into HiddenMs.
 // Returns 1 when the time is up, 0 when a close request or shortcut 1 (Escape) asked to stop.
-int PerformRun(RunState& state, TestScene& scene, platform::Toolkit& toolkit,
-               platform::Clock& clock, int window);
+int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
+               seams::Clock& clock, int window);
 
 }  // namespace bench

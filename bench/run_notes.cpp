@@ -114,7 +114,7 @@ std::string CompositorNote(std::int32_t runNumber, const std::string& compositor
          "Messung ab.";
 }
 
-std::string CheckedPictureNote(GraphicsDevice& device, std::int32_t runNumber, int width,
+std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
                                int height) {
   const std::vector<std::uint32_t> frame = device.ReadPresentedFrame();
   const std::span<const std::uint32_t> texels = device.LockTexture(kNoiseTexture);
@@ -126,7 +126,7 @@ std::string CheckedPictureNote(GraphicsDevice& device, std::int32_t runNumber, i
   return check.wrongPixels > 0 ? WrongPictureNote(runNumber, check) : std::string();
 }
 
-std::vector<std::string> FinishedRunNotes(GraphicsDevice& device, const RunState& state,
+std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances) {
   std::vector<std::string> notes;

@@ -42,7 +42,7 @@ std::string CompositorNote(std::int32_t runNumber, const std::string& compositor
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.
-std::string CheckedPictureNote(GraphicsDevice& device, std::int32_t runNumber, int width,
+std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
                                int height);
 
 // What the program knows of a run besides its figures.
@@ -54,7 +54,7 @@ struct RunCircumstances {
 
 // Every note for the run just finished, in the order they are printed. Asks the device for
 // the compositing manager now, the refresh rate and the last frame.
-std::vector<std::string> FinishedRunNotes(GraphicsDevice& device, const RunState& state,
+std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances);
 

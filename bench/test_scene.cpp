@@ -7,7 +7,7 @@ std::uint32_t NoiseSource::NoiseRandom(std::uint32_t max) {
   return static_cast<std::uint32_t>((r * (static_cast<std::uint64_t>(max) + 1)) >> 32);
 }
 
-bool OpenBenchSurface(GraphicsDevice& device, int window, int x, int y, int width,
+bool OpenBenchSurface(seams::GraphicsDevice& device, int window, int x, int y, int width,
                       int height) {
   return device.OpenSurface(window, x, y, width, height);
 }
@@ -29,7 +29,7 @@ bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
 }
 
 void DrawTestFrame(TestScene& scene) {
-  GraphicsDevice& device = scene.device;
+  seams::GraphicsDevice& device = scene.device;
   device.ClearSurface(0);
   if (scene.built && device.BeginQuadPass(scene.QuadFiltering)) {
     for (int i = 0; i < kQuadsPerFrame; ++i) {

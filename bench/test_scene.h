@@ -35,13 +35,14 @@ constexpr std::uint32_t NoiseTexel(std::uint32_t c) {
 
 // The fixed scene: one texture of random colours drawn as 100 blended quads per frame.
 struct TestScene {
-  GraphicsDevice& device;
+  seams::GraphicsDevice& device;
   bool QuadFiltering = false;  // bilinear sampling of quad textures once the scene is built
   bool built = false;          // NoiseTexture and NoiseQuad exist
 };
 
 // Attaches the surface to `window`'s client area; false when it cannot be made.
-bool OpenBenchSurface(GraphicsDevice& device, int window, int x, int y, int width, int height);
+bool OpenBenchSurface(seams::GraphicsDevice& device, int window, int x, int y, int width,
+                      int height);
 
 // Creates NoiseTexture (1024 x 1024, every texel an opaque random colour, drawn row by row
 // from the top) and NoiseQuad. False when the texture cannot be made; nothing is drawn then.

@@ -28,10 +28,10 @@
 namespace {
 
 // Accepts everything and draws nothing.
-class NullDevice final : public bench::GraphicsDevice {
+class NullDevice final : public seams::GraphicsDevice {
  public:
   bool OpenSurface(int, int, int, int, int) override { return true; }
-  bench::RendererInfo Renderer() override { return {}; }
+  seams::RendererInfo Renderer() override { return {}; }
   bool CreateTexture(int, int width, int height) override {
     m_texels.resize(static_cast<std::size_t>(width) * height);
     return true;
@@ -54,7 +54,7 @@ class NullDevice final : public bench::GraphicsDevice {
 
 // The real clock is read on every call, as in a run, but the time it reports is the number of
 // calls after the first: a run of N milliseconds then ends after exactly N passes.
-class PassClock final : public platform::Clock {
+class PassClock final : public seams::Clock {
  public:
   std::uint32_t NowMs() override {
     m_sink = m_clock.NowMs();
@@ -62,7 +62,7 @@ class PassClock final : public platform::Clock {
   }
 
  private:
-  platform::MonotonicClock m_clock;
+  os::MonotonicClock m_clock;
   volatile std::uint32_t m_sink = 0;
   std::uint32_t m_calls = 0;
 };
@@ -75,18 +75,18 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 && !framesOnly && !passesOnly ? std::atoi(argv[1]) : 10;
   const bool loopOnly = (argc > 2 && std::strcmp(argv[2], "--loop-only") == 0) ||
                         (passesOnly && argc > 3 && std::strcmp(argv[3], "--loop-only") == 0);
-  platform::QtToolkit::PreferPlainEventDispatcher();  // as the program does
+  qt_toolkit::QtToolkit::PreferPlainEventDispatcher();  // as the program does
   QApplication application(argc, argv);
-  platform::QtToolkit toolkit;
-  platform::GlBenchDevice glDevice(toolkit);
+  qt_toolkit::QtToolkit toolkit;
+  gl_device::GlBenchDevice glDevice(toolkit);
   NullDevice nullDevice;
-  bench::GraphicsDevice& device =
-      loopOnly ? static_cast<bench::GraphicsDevice&>(nullDevice) : glDevice;
-  platform::MonotonicClock clock;
+  seams::GraphicsDevice& device =
+      loopOnly ? static_cast<seams::GraphicsDevice&>(nullDevice) : glDevice;
+  os::MonotonicClock clock;
 
   const int window = toolkit.OpenWindow(ui::kMainWindow, 512, 512, ui::kWindowTitle,
-                                        platform::WindowStyle::Titled, platform::kNoOwner);
-  const platform::Size client = toolkit.ClientSize(window);
+                                        seams::WindowStyle::Titled, seams::kNoOwner);
+  const seams::Size client = toolkit.ClientSize(window);
   bench::TestScene scene{device};
   bench::NoiseSource noise(clock.NowMs());
   if (!bench::OpenBenchSurface(device, window, 0, 0, client.width, client.height) ||

@@ -1,6 +1,6 @@
 #include "encoding/cp1252.h"
 
-namespace platform {
+namespace encoding {
 namespace {
 
 constexpr char16_t kHighRange[32] = {
@@ -31,4 +31,4 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace encoding

@@ -15,7 +15,7 @@
 
 // Losing the context and making it anew: a reset is detected before each use, waited out,
 // and the context, its targets and textures are rebuilt from the kept texel copies.
-namespace platform {
+namespace gl_device {
 
 unsigned GlBenchDevice::ResetStatus() {
   if (m_resetQueryOverride) return m_resetQueryOverride();
@@ -52,7 +52,7 @@ void GlBenchDevice::MarkUnusable(const char* why) {
       std::string("grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (") + why +
       "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. Beenden "
       "Sie den Benchmark, und starten Sie ihn neu.";
-  m_warnings << platform::Cp1252ToUtf8(line) << std::endl;
+  m_warnings << encoding::Cp1252ToUtf8(line) << std::endl;
 }
 
 bool GlBenchDevice::Recover() {
@@ -68,4 +68,4 @@ bool GlBenchDevice::Recover() {
   return glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace platform
+}  // namespace gl_device

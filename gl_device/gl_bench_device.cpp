@@ -20,7 +20,7 @@
 #include "qt_toolkit/qt_toolkit.h"
 #include "qt_toolkit/x11_display.h"
 
-namespace platform {
+namespace gl_device {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string GlString(GLenum name) {
 
 }  // namespace
 
-GlBenchDevice::GlBenchDevice(QtToolkit& toolkit, std::ostream& warnings)
+GlBenchDevice::GlBenchDevice(qt_toolkit::QtToolkit& toolkit, std::ostream& warnings)
     : m_toolkit(toolkit), m_warnings(warnings) {}
 
 GlBenchDevice::~GlBenchDevice() {
@@ -78,8 +78,8 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
   ClearSurface(0);
   // A covered surface counts as hidden; a compositing manager is asked to show the window
   // directly, as it does for full-screen games.
-  m_visibility = std::make_unique<VisibilityWatch>(m_window->winId());
-  RequestCompositorBypass(host->window()->winId());
+  m_visibility = std::make_unique<qt_toolkit::VisibilityWatch>(m_window->winId());
+  qt_toolkit::RequestCompositorBypass(host->window()->winId());
   return true;
 }
 
@@ -141,16 +141,16 @@ void GlBenchDevice::ApplyDefaultState() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
-bench::RendererInfo GlBenchDevice::Renderer() {
+seams::RendererInfo GlBenchDevice::Renderer() {
   if (!m_open || !m_context) return {};
   m_context->makeCurrent(m_window);
-  bench::RendererInfo info;
+  seams::RendererInfo info;
   info.renderer = GlString(GL_RENDERER);
   info.version = GlString(GL_VERSION);
   info.vendor = GlString(GL_VENDOR);
   const bool glx = GlxContextIsCurrent();
   info.windowSystem = QGuiApplication::platformName().toStdString() + (glx ? "/glx" : "/egl") +
-                      (IsXWayland() ? " (XWayland)" : "");
+                      (qt_toolkit::IsXWayland() ? " (XWayland)" : "");
   info.swapInterval = glx ? GlxSwapInterval() : -1;
   return info;
 }
@@ -341,4 +341,4 @@ void GlBenchDevice::ReleaseGl() {
   m_context.reset();
 }
 
-}  // namespace platform
+}  // namespace gl_device

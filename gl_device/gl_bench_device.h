@@ -16,24 +16,27 @@
 
 class QOpenGLContext;
 
-namespace platform {
-
+namespace qt_toolkit {
 class QtToolkit;
-class SurfaceWindow;
 class VisibilityWatch;
+}  // namespace qt_toolkit
+
+namespace gl_device {
+
+class SurfaceWindow;
 
 // The drawing surface on OpenGL: a child window with its own context fills the client
 // area; an offscreen framebuffer of the surface's size is the back buffer, and presenting
 // copies it into the window and swaps without waiting for the retrace. Textures keep a CPU
 // copy, so a lost context is rebuilt with their content.
-class GlBenchDevice final : public bench::GraphicsDevice {
+class GlBenchDevice final : public seams::GraphicsDevice {
  public:
   // `warnings` gets one line when frames can no longer be shown (a context lost for good).
-  explicit GlBenchDevice(QtToolkit& toolkit, std::ostream& warnings = std::cerr);
+  explicit GlBenchDevice(qt_toolkit::QtToolkit& toolkit, std::ostream& warnings = std::cerr);
   ~GlBenchDevice() override;
 
   bool OpenSurface(int window, int x, int y, int width, int height) override;
-  bench::RendererInfo Renderer() override;
+  seams::RendererInfo Renderer() override;
   bool CreateTexture(int texture, int width, int height) override;
   std::span<std::uint32_t> LockTexture(int texture) override;
   void UnlockTexture(int texture) override;
@@ -96,7 +99,7 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   void MarkUnusable(const char* why);
   void ReleaseGl();
 
-  QtToolkit& m_toolkit;
+  qt_toolkit::QtToolkit& m_toolkit;
   std::ostream& m_warnings;
   std::unique_ptr<QOpenGLContext> m_context;
   ResetQuery m_resetQueryOverride;
@@ -119,7 +122,8 @@ class GlBenchDevice final : public bench::GraphicsDevice {
   bool m_lost = false;
   bool m_hidden = false;  // the last presentation had no window on the screen to go to
   bool m_forceNearest = false;
-  std::unique_ptr<VisibilityWatch> m_visibility;  // whether other windows cover the surface
+  // Whether other windows cover the surface.
+  std::unique_ptr<qt_toolkit::VisibilityWatch> m_visibility;
 };
 
-}  // namespace platform
+}  // namespace gl_device

@@ -4,7 +4,7 @@
 
 #include "gl_device/gl_quad_shaders.h"
 
-namespace platform {
+namespace gl_device {
 namespace {
 
 // The colour bytes arrive as B, G, R, A (the little-endian 0xAARRGGBB word) and are put in
@@ -99,4 +99,4 @@ bool CreateQuadShaders(int width, int height, QuadShaders& shaders) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace gl_device

@@ -3,7 +3,7 @@
 // The two shader programs that stand for the texture stage of the quad pass. Only for
 // gl_device/ sources that include the GL headers first.
 
-namespace platform {
+namespace gl_device {
 
 // Generic attribute slots of the quad's vertex records (bound before linking).
 inline constexpr unsigned kPositionSlot = 0;  // x, y in pixels (y downwards), z, w
@@ -21,4 +21,4 @@ struct QuadShaders {
 // nothing left behind) when a program cannot be made.
 bool CreateQuadShaders(int width, int height, QuadShaders& shaders);
 
-}  // namespace platform
+}  // namespace gl_device

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace gl_device {
 namespace {
 
 bool HasExtension(Display* display, const char* name) {
@@ -41,4 +41,4 @@ int GlxSwapInterval() {
   return -1;
 }
 
-}  // namespace platform
+}  // namespace gl_device

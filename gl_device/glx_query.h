@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace gl_device {
 
 // What the GLX binding says about the context current on this thread. Kept apart from the
 // Qt code, whose names the X11 headers would clash with.
@@ -12,4 +12,4 @@ bool GlxContextIsCurrent();
 // the retrace. -1 when there is no current GLX context or the driver offers no way to ask.
 int GlxSwapInterval();
 
-}  // namespace platform
+}  // namespace gl_device

@@ -12,7 +12,7 @@
 
 // What is learnt about the surface after a run: the picture it shows, the refresh rate of
 // the output under it and the compositing manager presenting it.
-namespace platform {
+namespace gl_device {
 
 std::vector<std::uint32_t> GlBenchDevice::ReadBackBuffer() {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(m_width) * m_height);
@@ -40,11 +40,11 @@ double GlBenchDevice::RefreshRateHz() {
   // The output under the centre of the surface, in the root window's device pixels.
   const QPoint centre = m_container->mapToGlobal(QPoint(m_width / 2, m_height / 2));
   const qreal ratio = m_container->devicePixelRatioF();
-  return RefreshRateAt(qRound(centre.x() * ratio), qRound(centre.y() * ratio));
+  return qt_toolkit::RefreshRateAt(qRound(centre.x() * ratio), qRound(centre.y() * ratio));
 }
 
-std::string GlBenchDevice::Compositor() { return CompositingManagerName(); }
+std::string GlBenchDevice::Compositor() { return qt_toolkit::CompositingManagerName(); }
 
 WId GlBenchDevice::SurfaceWindowId() const { return m_window != nullptr ? m_window->winId() : 0; }
 
-}  // namespace platform
+}  // namespace gl_device

@@ -4,7 +4,7 @@
 
 #include "gl_device/gl_bench_device.h"
 
-namespace platform {
+namespace gl_device {
 
 SurfaceWindow::SurfaceWindow(GlBenchDevice& device) : m_device(device) {
   setSurfaceType(QSurface::OpenGLSurface);
@@ -30,4 +30,4 @@ QSurfaceFormat SurfaceFormat() {
   return format;
 }
 
-}  // namespace platform
+}  // namespace gl_device

@@ -5,7 +5,7 @@
 
 class QExposeEvent;
 
-namespace platform {
+namespace gl_device {
 
 class GlBenchDevice;
 
@@ -26,4 +26,4 @@ class SurfaceWindow final : public QWindow {
 // stencil or multisampling, double-buffered, presenting without waiting for the retrace.
 QSurfaceFormat SurfaceFormat();
 
-}  // namespace platform
+}  // namespace gl_device

@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 
-namespace platform {
+namespace images {
 namespace {
 
 struct Reader {
@@ -65,11 +65,13 @@ bool DecodePng(std::span<const unsigned char> bytes, RgbaImage& image) {
   image.height = static_cast<int>(height);
   image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
   rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.pixels.data() + std::size_t{y} * width * 4;
+  for (png_uint_32 y = 0; y < height; ++y) {
+    rows[y] = image.pixels.data() + std::size_t{y} * width * 4;
+  }
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
-}  // namespace platform
+}  // namespace images

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace platform {
+namespace images {
 
 // A decoded picture: width x height pixels, row by row from the top, each pixel the bytes
 // R, G, B, A in memory with straight (not premultiplied) alpha.
@@ -17,4 +17,4 @@ struct RgbaImage {
 // Decodes PNG bytes of any colour type and depth with libpng; false on malformed data.
 bool DecodePng(std::span<const unsigned char> png, RgbaImage& image);
 
-}  // namespace platform
+}  // namespace images

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace os {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;  // octets per read() call
@@ -253,4 +253,4 @@ std::string FileErrorText(int error) {
   }
 }
 
-}  // namespace platform
+}  // namespace os

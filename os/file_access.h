@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Environment, folders and files as the settings file needs them. POSIX only, no Qt.
-namespace platform {
+namespace os {
 
 // The variable's value; nothing when it is not set (an empty value is a value).
 std::optional<std::string> EnvironmentValue(const char* name);
@@ -96,4 +96,4 @@ bool RemoveFile(const std::string& path);
 // "kein Platz mehr auf dem Datentr\xE4ger".
 std::string FileErrorText(int error);
 
-}  // namespace platform
+}  // namespace os

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-namespace platform {
+namespace os {
 
 std::uint32_t MonotonicClock::NowMs() {
   timespec now{};
@@ -12,4 +12,4 @@ std::uint32_t MonotonicClock::NowMs() {
   return static_cast<std::uint32_t>(ms);
 }
 
-}  // namespace platform
+}  // namespace os

@@ -2,12 +2,12 @@
 
 #include "seams/clock.h"
 
-namespace platform {
+namespace os {
 
 // CLOCK_MONOTONIC in whole milliseconds, truncated to 32 bits.
-class MonotonicClock final : public Clock {
+class MonotonicClock final : public seams::Clock {
  public:
   std::uint32_t NowMs() override;
 };
 
-}  // namespace platform
+}  // namespace os

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace os {
 namespace {
 
 bool IsClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
@@ -43,4 +43,4 @@ void OpenClosedStandardStreams() {
   }
 }
 
-}  // namespace platform
+}  // namespace os

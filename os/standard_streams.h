@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace os {
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (stdin for reading,
 // stdout and stderr for writing). To be called first in main, before anything opens a file:
@@ -10,4 +10,4 @@ namespace platform {
 // fail with EPIPE.
 void OpenClosedStandardStreams();
 
-}  // namespace platform
+}  // namespace os

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace qt_toolkit {
 namespace {
 
 xcb_connection_t* Connection() {
@@ -167,15 +167,15 @@ NativeEvent ClassifyNativeEvent(const QByteArray& eventType, const void* message
   switch (event->response_type & 0x7F) {
     case XCB_PROPERTY_NOTIFY: {
       const xcb_atom_t atom = static_cast<const xcb_property_notify_event_t*>(message)->atom;
-      if (atom == XCB_ATOM_NONE) return NativeEvent::Other;
-      if (atom == atoms.frameExtents) return NativeEvent::FrameExtentsChange;
+      if (atom == XCB_ATOM_NONE) return qt_toolkit::NativeEvent::Other;
+      if (atom == atoms.frameExtents) return qt_toolkit::NativeEvent::FrameExtentsChange;
       if (atom == XCB_ATOM_WM_NAME || atom == atoms.netWmName || atom == atoms.visibleName) {
-        return NativeEvent::TitleEcho;
+        return qt_toolkit::NativeEvent::TitleEcho;
       }
-      return NativeEvent::Other;
+      return qt_toolkit::NativeEvent::Other;
     }
     default:
-      return NativeEvent::Other;
+      return qt_toolkit::NativeEvent::Other;
   }
 }
 
@@ -258,4 +258,4 @@ void FrameExtentsGuide::Learn(bool owned, const FrameExtents& extents) {
   m_mapped[owned ? 1 : 0] = extents;
 }
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace qt_toolkit {
 
 // Border widths the window manager puts around a client area, in device pixels.
 struct FrameExtents {
@@ -81,4 +81,4 @@ class FrameExtentsGuide {
   std::optional<FrameExtents> m_mapped[2];  // by kind: [0] top-level, [1] owned dialog
 };
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -3,9 +3,9 @@
 #include <QString>
 #include <string_view>
 
-namespace platform {
+namespace qt_toolkit {
 
 // Code page 1252 bytes as a QString.
 QString FromCp1252(std::string_view text);
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -29,7 +29,7 @@
 #include "qt_toolkit/qt_text.h"
 #include "qt_toolkit/x11_title.h"
 
-namespace platform {
+namespace qt_toolkit {
 
 // A top-level window of the program. A close request never closes it: it becomes an event.
 class ProgramWindow final : public QWidget {
@@ -40,11 +40,11 @@ class ProgramWindow final : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
-    m_toolkit.Queue({EventKind::CloseRequest, m_number, 0});
+    m_toolkit.Queue({seams::EventKind::CloseRequest, m_number, 0});
   }
 
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
-    if (ClassifyNativeEvent(eventType, message) == NativeEvent::FrameExtentsChange) {
+    if (ClassifyNativeEvent(eventType, message) == qt_toolkit::NativeEvent::FrameExtentsChange) {
       m_toolkit.FrameExtentsChanged(m_number);
     }
     return QWidget::nativeEvent(eventType, message, result);
@@ -60,7 +60,7 @@ class ProgramWindow final : public QWidget {
 class TitleEchoFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-    return ClassifyNativeEvent(eventType, message) == NativeEvent::TitleEcho;
+    return ClassifyNativeEvent(eventType, message) == qt_toolkit::NativeEvent::TitleEcho;
   }
 };
 
@@ -72,8 +72,8 @@ constexpr int kErrorShowTimeoutMs = 5000;
 QIcon ApplicationIcon() {
   QIcon icon;
   for (const char* name : {"app_16", "app_32", "app_48", "app_64", "app_128"}) {
-    RgbaImage image;
-    if (DecodePng(EmbeddedAsset(name), image)) {
+    images::RgbaImage image;
+    if (images::DecodePng(images::EmbeddedAsset(name), image)) {
       icon.addPixmap(QPixmap::fromImage(QImage(image.pixels.data(), image.width, image.height,
                                                image.width * 4, QImage::Format_RGBA8888)
                                             .copy()));
@@ -187,7 +187,7 @@ void QtToolkit::FrameExtentsChanged(int window) {
   WindowRecord& record = it->second;
   const std::optional<FrameExtents> frame = ReadFrameExtents(record.widget->winId());
   if (!frame || !record.widget->isVisible()) return;  // an answer before mapping
-  m_frames.Learn(record.owner != kNoOwner, *frame);
+  m_frames.Learn(record.owner != seams::kNoOwner, *frame);
   if (*frame == record.placedBy || record.corrections >= 2 ||
       std::chrono::steady_clock::now() > record.placingUntil) {
     return;  // placed right, or long enough ago that the user may have moved it
@@ -200,12 +200,12 @@ void QtToolkit::FrameExtentsChanged(int window) {
 }
 
 int QtToolkit::OpenWindow(int window, int width, int height, std::string_view title,
-                          WindowStyle style, int owner) {
+                          seams::WindowStyle style, int owner) {
   TellTitles();
-  if (window == kToolkitChooses) window = m_nextWindow++;
+  if (window == seams::kToolkitChooses) window = m_nextWindow++;
   if (m_windows.contains(window)) CloseWindow(window);
   Qt::WindowFlags flags;
-  if (style == WindowStyle::Popup) {
+  if (style == seams::WindowStyle::Popup) {
     flags = Qt::Window | Qt::FramelessWindowHint;
   } else {
     flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -219,14 +219,14 @@ int QtToolkit::OpenWindow(int window, int width, int height, std::string_view ti
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setWindowTitle(FromCp1252(title));
   widget->setAutoFillBackground(true);
-  if (ownerWidget == nullptr) owner = kNoOwner;
+  if (ownerWidget == nullptr) owner = seams::kNoOwner;
   // Fixed size first: the window manager sizes its frame by it (openbox gives a resizable
   // window a thicker bottom edge). The native window must exist before it is asked.
   m_frames.Prepare();
   widget->setFixedSize(width, height);
-  const bool titled = style != WindowStyle::Popup;
+  const bool titled = style != seams::WindowStyle::Popup;
   const FrameExtents frame =
-      titled ? m_frames.Predict(widget->winId(), owner != kNoOwner) : FrameExtents{};
+      titled ? m_frames.Predict(widget->winId(), owner != seams::kNoOwner) : FrameExtents{};
   PlaceWindow(widget, width, height, owner, frame);
   WindowRecord record;
   record.widget = widget;
@@ -268,12 +268,12 @@ void QtToolkit::CloseWindow(int window) {
       ++c;
     }
   }
-  std::erase_if(m_events, [window](const Event& e) { return e.window == window; });
-  if (m_currentWindow == window) m_currentWindow = kNoOwner;
+  std::erase_if(m_events, [window](const seams::Event& e) { return e.window == window; });
+  if (m_currentWindow == window) m_currentWindow = seams::kNoOwner;
   delete widget;
 }
 
-Size QtToolkit::ClientSize(int window) {
+seams::Size QtToolkit::ClientSize(int window) {
   const QWidget* widget = WindowWidget(window);
   if (widget == nullptr) return {};
   return {widget->width(), widget->height()};
@@ -314,7 +314,7 @@ void QtToolkit::TellTitles() {
   for (auto& [number, record] : m_windows) TellTitle(record);
 }
 
-void QtToolkit::AddShortcut(int window, Key key, int number) {
+void QtToolkit::AddShortcut(int window, seams::Key key, int number) {
   QWidget* widget = WindowWidget(window);
   if (widget == nullptr) return;
   auto add = [&](Qt::Key qtKey) {
@@ -322,9 +322,11 @@ void QtToolkit::AddShortcut(int window, Key key, int number) {
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(false);
     QObject::connect(shortcut, &QShortcut::activated, widget,
-                     [this, window, number] { Queue({EventKind::Shortcut, window, number}); });
+                     [this, window, number] {
+                       Queue({seams::EventKind::Shortcut, window, number});
+                     });
   };
-  if (key == Key::Return) {
+  if (key == seams::Key::Return) {
     add(Qt::Key_Return);
     add(Qt::Key_Enter);  // the keypad's Enter counts as Return
   } else {
@@ -338,21 +340,21 @@ void QtToolkit::AddTimer(int window, int timer, int periodMs) {
   auto* qtimer = new QTimer(widget);
   qtimer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
   QObject::connect(qtimer, &QTimer::timeout, widget,
-                   [this, window, timer] { Queue({EventKind::Timer, window, timer}); });
+                   [this, window, timer] { Queue({seams::EventKind::Timer, window, timer}); });
   qtimer->start(periodMs);
 }
 
 int QtToolkit::DecodeImage(int image, std::string_view asset) {
-  RgbaImage decoded;
-  if (!DecodePng(EmbeddedAsset(asset), decoded)) return -1;
-  if (image == kToolkitChooses) image = m_nextImage++;
+  images::RgbaImage decoded;
+  if (!images::DecodePng(images::EmbeddedAsset(asset), decoded)) return -1;
+  if (image == seams::kToolkitChooses) image = m_nextImage++;
   m_images[image] = QImage(decoded.pixels.data(), decoded.width, decoded.height,
                            decoded.width * 4, QImage::Format_RGBA8888)
                         .copy();
   return image;
 }
 
-Size QtToolkit::ImageSize(int image) {
+seams::Size QtToolkit::ImageSize(int image) {
   const auto it = m_images.find(image);
   if (it == m_images.end()) return {};
   return {it->second.width(), it->second.height()};
@@ -371,7 +373,7 @@ int QtToolkit::AddControl(QWidget* widget, int x, int y, int width, int height) 
 
 int QtToolkit::AddImage(int x, int y, int width, int height, int image) {
   QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return kNoControl;
+  if (parent == nullptr) return seams::kNoControl;
   auto* label = new QLabel(parent);
   const auto it = m_images.find(image);
   if (it != m_images.end()) {
@@ -383,24 +385,24 @@ int QtToolkit::AddImage(int x, int y, int width, int height, int image) {
 }
 
 int QtToolkit::AddText(int x, int y, int width, int height, std::string_view text,
-                       TextAlign align) {
+                       seams::TextAlign align) {
   QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return kNoControl;
+  if (parent == nullptr) return seams::kNoControl;
   auto* label = new QLabel(FromCp1252(text), parent);
   label->setWordWrap(true);
-  label->setAlignment((align == TextAlign::Right ? Qt::AlignRight : Qt::AlignLeft) |
+  label->setAlignment((align == seams::TextAlign::Right ? Qt::AlignRight : Qt::AlignLeft) |
                       Qt::AlignTop);
   return AddControl(label, x, y, width, height);
 }
 
 int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view text) {
   QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return kNoControl;
+  if (parent == nullptr) return seams::kNoControl;
   auto* box = new WideCheckBox(FromCp1252(text), parent);
   const int number = AddControl(box, x, y, width, height);
   const int window = m_currentWindow;
   QObject::connect(box, &QCheckBox::clicked, box, [this, window, number] {
-    Queue({EventKind::ControlActivated, window, number});
+    Queue({seams::EventKind::ControlActivated, window, number});
   });
   return number;
 }
@@ -408,21 +410,21 @@ int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view
 int QtToolkit::AddButton(int x, int y, int width, int height, std::string_view text,
                          bool isDefault) {
   QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return kNoControl;
+  if (parent == nullptr) return seams::kNoControl;
   auto* button = new FocusMarkedButton(FromCp1252(text), parent);
   button->setAutoDefault(false);
   button->setDefault(isDefault);
   const int number = AddControl(button, x, y, width, height);
   const int window = m_currentWindow;
   QObject::connect(button, &QPushButton::clicked, button, [this, window, number] {
-    Queue({EventKind::ControlActivated, window, number});
+    Queue({seams::EventKind::ControlActivated, window, number});
   });
   return number;
 }
 
 int QtToolkit::AddTextBox(int x, int y, int width, int height) {
   QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return kNoControl;
+  if (parent == nullptr) return seams::kNoControl;
   auto* box = new QPlainTextEdit(parent);
   box->setReadOnly(true);
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -468,11 +470,11 @@ void QtToolkit::SetFocus(int control) {
 
 int QtToolkit::FocusedControl() {
   const QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr) return kNoControl;
+  if (focus == nullptr) return seams::kNoControl;
   for (const auto& [number, widget] : m_controls) {
     if (widget == focus) return number;
   }
-  return kNoControl;
+  return seams::kNoControl;
 }
 
 bool QtToolkit::IsChecked(int control) {
@@ -480,23 +482,23 @@ bool QtToolkit::IsChecked(int control) {
   return box != nullptr && box->isChecked();
 }
 
-void QtToolkit::Queue(const Event& event) { m_events.push_back(event); }
+void QtToolkit::Queue(const seams::Event& event) { m_events.push_back(event); }
 
-Event QtToolkit::WaitEvent() {
+seams::Event QtToolkit::WaitEvent() {
   TellTitles();
   while (m_events.empty()) {
     // May return without anything queued for us (a repaint, an expose): wait again.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  const Event event = m_events.front();
+  const seams::Event event = m_events.front();
   m_events.pop_front();
   return event;
 }
 
-Event QtToolkit::PollEvent() {
+seams::Event QtToolkit::PollEvent() {
   if (m_events.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (m_events.empty()) return {};
-  const Event event = m_events.front();
+  const seams::Event event = m_events.front();
   m_events.pop_front();
   return event;
 }
@@ -532,4 +534,4 @@ QWidget* QtToolkit::ControlWidget(int control) const {
   return it != m_controls.end() ? it->second.data() : nullptr;
 }
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -15,14 +15,14 @@
 #include "qt_toolkit/x11_title.h"
 #include "seams/toolkit.h"
 
-namespace platform {
+namespace qt_toolkit {
 
 class ProgramWindow;
 class TitleEchoFilter;
 
 // The toolkit on Qt 6 Widgets. Qt's handlers only queue events; the program's own loops
 // take them one at a time through WaitEvent and PollEvent.
-class QtToolkit final : public Toolkit {
+class QtToolkit final : public seams::Toolkit {
  public:
   QtToolkit();  // needs a QApplication
 
@@ -34,19 +34,19 @@ class QtToolkit final : public Toolkit {
 
   void LoadFont(int font, std::string_view face, int points, bool bold) override;
   void SetDefaultFont(int font) override;
-  int OpenWindow(int window, int width, int height, std::string_view title, WindowStyle style,
-                 int owner) override;
+  int OpenWindow(int window, int width, int height, std::string_view title,
+                 seams::WindowStyle style, int owner) override;
   void CloseWindow(int window) override;
-  Size ClientSize(int window) override;
+  seams::Size ClientSize(int window) override;
   void SetWindowTitle(int window, std::string_view title) override;
-  void AddShortcut(int window, Key key, int number) override;
+  void AddShortcut(int window, seams::Key key, int number) override;
   void AddTimer(int window, int timer, int periodMs) override;
   int DecodeImage(int image, std::string_view asset) override;
-  Size ImageSize(int image) override;
+  seams::Size ImageSize(int image) override;
   void ReleaseImage(int image) override;
   int AddImage(int x, int y, int width, int height, int image) override;
   int AddText(int x, int y, int width, int height, std::string_view text,
-              TextAlign align) override;
+              seams::TextAlign align) override;
   int AddCheckBox(int x, int y, int width, int height, std::string_view text) override;
   int AddButton(int x, int y, int width, int height, std::string_view text,
                 bool isDefault) override;
@@ -56,16 +56,16 @@ class QtToolkit final : public Toolkit {
   void SetFocus(int control) override;
   int FocusedControl() override;
   bool IsChecked(int control) override;
-  Event WaitEvent() override;
-  Event PollEvent() override;
+  seams::Event WaitEvent() override;
+  seams::Event PollEvent() override;
   void ShowError(std::string_view text) override;
 
-  // For the platform's own parts (the OpenGL surface) and tests: the widget of a window,
+  // For the rooms above the toolkit (the OpenGL surface) and tests: the widget of a window,
   // or nullptr. Its windowTitle() is the last title set.
   QWidget* WindowWidget(int window) const;
   QWidget* ControlWidget(int control) const;
 
-  void Queue(const Event& event);
+  void Queue(const seams::Event& event);
 
   // The window manager has set or changed the window's frame extents.
   void FrameExtentsChanged(int window);
@@ -73,7 +73,7 @@ class QtToolkit final : public Toolkit {
  private:
   struct WindowRecord {
     ProgramWindow* widget = nullptr;  // owned; deleted by CloseWindow or with its owner
-    int owner = kNoOwner;
+    int owner = seams::kNoOwner;
     // Placement: the client size asked for, and the frame extents (device pixels) the
     // window was placed by. Until `placingUntil`, the window is placed again (at most
     // twice) when the window manager reports other extents.
@@ -99,15 +99,15 @@ class QtToolkit final : public Toolkit {
   std::map<int, QPointer<QWidget>> m_controls;
   std::map<int, QImage> m_images;
   std::map<int, QFont> m_fonts;
-  std::deque<Event> m_events;
+  std::deque<seams::Event> m_events;
   FrameExtentsGuide m_frames;
   X11TitleWriter m_titleWriter;
   std::unique_ptr<TitleEchoFilter> m_titleEchoes;
   QFont m_defaultFont;
-  int m_currentWindow = kNoOwner;  // the window controls go into
+  int m_currentWindow = seams::kNoOwner;  // the window controls go into
   int m_nextWindow = 1000;
   int m_nextControl = 100;
   int m_nextImage = 1000;
 };
 
-}  // namespace platform
+}  // namespace qt_toolkit

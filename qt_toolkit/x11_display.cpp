@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform {
+namespace qt_toolkit {
 namespace {
 
 struct FreeDeleter {
@@ -198,4 +198,4 @@ bool IsXWayland() {
   return false;
 }
 
-}  // namespace platform
+}  // namespace qt_toolkit

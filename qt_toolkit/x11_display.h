@@ -7,7 +7,7 @@
 
 // Questions to the X server about the display around the benchmark window. Each answers
 // "nothing" (empty, 0, false) when the program does not run on X11.
-namespace platform {
+namespace qt_toolkit {
 
 // The compositing manager of the default screen (the owner of _NET_WM_CM_S<screen>): its
 // window's _NET_WM_NAME, WM_NAME or WM_CLASS, a generic name where it has none; empty when
@@ -42,4 +42,4 @@ class VisibilityWatch final : public QAbstractNativeEventFilter {
   bool m_obscured = false;
 };
 
-}  // namespace platform
+}  // namespace qt_toolkit

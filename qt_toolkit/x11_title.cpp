@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace qt_toolkit {
 namespace {
 
 xcb_atom_t Intern(xcb_connection_t* connection, std::string_view name) {
@@ -52,4 +52,4 @@ bool X11TitleWriter::Write(WId window, std::string_view title) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace qt_toolkit {
 
 // Window titles written straight onto the X connection of Qt's xcb platform, as that
 // platform writes them for a title of printable ASCII: _NET_WM_NAME as UTF8_STRING and
@@ -26,4 +26,4 @@ class X11TitleWriter {
   std::uint32_t m_utf8String = 0;
 };
 
-}  // namespace platform
+}  // namespace qt_toolkit

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace seams {
 
 // A millisecond clock: an unsigned 32-bit count from an arbitrary origin that wraps
 // after 2^32 ms. Differences of two readings are taken modulo 2^32 and read as signed.
@@ -17,4 +17,4 @@ inline std::int32_t MsBetween(std::uint32_t later, std::uint32_t earlier) {
   return static_cast<std::int32_t>(later - earlier);
 }
 
-}  // namespace platform
+}  // namespace seams

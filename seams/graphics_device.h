@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace seams {
 
 struct RendererInfo {
   std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
@@ -64,4 +64,4 @@ class GraphicsDevice {
   virtual std::string Compositor() = 0;
 };
 
-}  // namespace bench
+}  // namespace seams

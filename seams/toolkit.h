@@ -7,7 +7,7 @@
 // interface; the product links the Qt implementation, unit tests link a fake.
 //
 // Texts crossing this interface are single-byte code page 1252 ("±" is 0xB1).
-namespace platform {
+namespace seams {
 
 // Every window delivers its events into one stream. A wait or poll takes exactly one
 // event; an event the caller does not act on is gone.
@@ -102,4 +102,4 @@ class Toolkit {
   virtual void ShowError(std::string_view text) = 0;
 };
 
-}  // namespace platform
+}  // namespace seams

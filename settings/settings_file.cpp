@@ -12,13 +12,13 @@ void OpenSettings(Settings& userSettings, const std::string& path) {
   userSettings.open = true;
   userSettings.path = path;
   if (path.empty()) return;
-  userSettings.file = platform::File::OpenReadWrite(path);
+  userSettings.file = os::File::OpenReadWrite(path);
   if (!userSettings.file.IsOpen()) {
     userSettings.readOnly = true;
     userSettings.readOnlyCause = ReadOnlyCause::NotWritable;
     userSettings.notWritableError = userSettings.file.LastError();
-    userSettings.file = platform::File::OpenReadOnly(path);
-  } else if (userSettings.file.TryLock() == platform::File::LockResult::Busy) {
+    userSettings.file = os::File::OpenReadOnly(path);
+  } else if (userSettings.file.TryLock() == os::File::LockResult::Busy) {
     // Another instance has it open: it is read as it is, and left to that one.
     userSettings.readOnly = true;
     userSettings.readOnlyCause = ReadOnlyCause::Locked;

@@ -36,7 +36,7 @@ enum class ReadOnlyCause {
 struct Settings {
   bool open = false;
   std::string path;            // as given to OpenSettings; empty: no settings folder
-  platform::File file;         // not open when no file could be opened
+  os::File file;         // not open when no file could be opened
   bool readOnly = false;       // nothing is written back
   ReadOnlyCause readOnlyCause = ReadOnlyCause::None;
   int notWritableError = 0;    // why opening for writing failed (NotWritable)

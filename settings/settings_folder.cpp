@@ -29,14 +29,14 @@ bool HasDotComponent(std::string_view path) {
 // missing folders would be made one by one, and a ".." after a new folder leads back up,
 // possibly to the root.
 std::optional<std::string> UsableBase(const char* variable) {
-  std::optional<std::string> base = platform::EnvironmentValue(variable);
+  std::optional<std::string> base = os::EnvironmentValue(variable);
   if (!base || base->empty() || base->front() != '/') return std::nullopt;
   while (!base->empty() && base->back() == '/') base->pop_back();
   if (base->empty()) return std::nullopt;
-  if (HasDotComponent(*base) && platform::QueryPath(*base) != platform::PathKind::Folder) {
+  if (HasDotComponent(*base) && os::QueryPath(*base) != os::PathKind::Folder) {
     return std::nullopt;
   }
-  if (platform::IsFilesystemRoot(*base)) return std::nullopt;
+  if (os::IsFilesystemRoot(*base)) return std::nullopt;
   return base;
 }
 
@@ -51,12 +51,12 @@ std::string LocateSettingsFolder() {
   }
   const std::string folder = *base + "/" + std::string(kFolderName);
   // A symlink named Zendravo may lead anywhere, the root too.
-  if (platform::IsFilesystemRoot(*base) || platform::IsFilesystemRoot(folder)) return {};
+  if (os::IsFilesystemRoot(*base) || os::IsFilesystemRoot(folder)) return {};
   // Whatever is there already is left alone; whether creating works shows when the file
   // is opened.
-  if (platform::QueryPath(folder) == platform::PathKind::Missing) {
-    platform::CreateFolderWithParents(*base, kBaseFolderMode);
-    platform::CreateFolder(folder, kFolderMode);
+  if (os::QueryPath(folder) == os::PathKind::Missing) {
+    os::CreateFolderWithParents(*base, kBaseFolderMode);
+    os::CreateFolder(folder, kFolderMode);
   }
   return folder + "/";
 }

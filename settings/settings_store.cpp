@@ -18,15 +18,15 @@ constexpr char kPadding = '\n';
 static_assert(kMaxSettingsFileBytes == 64 * 1024, "the messages below name the limit");
 
 std::string NotStored(std::string_view why) {
-  return platform::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert. ") + std::string(why);
+  return encoding::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert. ") + std::string(why);
 }
 
 std::string NotStored(const std::string& path, std::string_view what) {
-  return NotStored("Die Datei " + path + platform::Cp1252ToUtf8(what));
+  return NotStored("Die Datei " + path + encoding::Cp1252ToUtf8(what));
 }
 
 std::string NotStored(const std::string& path, std::string_view what, int error) {
-  return NotStored(path, std::string(what) + " (" + platform::FileErrorText(error) + ").");
+  return NotStored(path, std::string(what) + " (" + os::FileErrorText(error) + ").");
 }
 
 // Writes `text` over the open file in place, all or nothing: a longer text first extends
@@ -34,7 +34,7 @@ std::string NotStored(const std::string& path, std::string_view what, int error)
 // and padding cover the whole length in one write, then the file is cut after the text.
 // On a failure the old bytes are put back. Returns the message when it did not work.
 std::optional<std::string> StoreInPlace(const Settings& userSettings, const std::string& text) {
-  const platform::File& file = userSettings.file;
+  const os::File& file = userSettings.file;
   const std::string& path = userSettings.path;
   const std::uint64_t oldLength = file.Length().value_or(userSettings.original.size());
   if (oldLength > kMaxSettingsFileBytes) {
@@ -93,20 +93,20 @@ std::optional<std::string> ReadOnlyMessage(const Settings& userSettings) {
 // locks it. `created` tells whether this call made it. The message when that did not work.
 std::optional<std::string> OpenForRewrite(Settings& userSettings, bool& created) {
   const std::string& path = userSettings.path;
-  userSettings.file = platform::File::CreateNew(path);
+  userSettings.file = os::File::CreateNew(path);
   created = userSettings.file.IsOpen();
   bool existed = false;
   if (!created && userSettings.file.LastError() == EEXIST) {
     // There already, or a symlink to a file that is still missing: written through.
     existed = true;
-    userSettings.file = platform::File::CreateReadWrite(path);
+    userSettings.file = os::File::CreateReadWrite(path);
   }
   if (!userSettings.file.IsOpen()) {
     const char* what =
         existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
     return NotStored(path, what, userSettings.file.LastError());
   }
-  if (userSettings.file.TryLock() == platform::File::LockResult::Busy) {
+  if (userSettings.file.TryLock() == os::File::LockResult::Busy) {
     // Whoever holds the lock may be writing it: even a file made here is left to them.
     created = false;
     userSettings.file.Close();
@@ -126,13 +126,13 @@ std::optional<std::string> StoreSettings(Settings& userSettings) {
   }
   if (userSettings.file.IsOpen()) {
     switch (userSettings.file.StateAt(path)) {
-      case platform::File::PathState::Same:
+      case os::File::PathState::Same:
         break;
-      case platform::File::PathState::Moved:
+      case os::File::PathState::Moved:
         // Replaced, renamed or removed since it was opened: the values go to the path.
         userSettings.file.Close();
         break;
-      case platform::File::PathState::Unreachable:
+      case os::File::PathState::Unreachable:
         return NotStored(path, " ist nicht mehr erreichbar", userSettings.file.LastError());
     }
   }
@@ -143,7 +143,7 @@ std::optional<std::string> StoreSettings(Settings& userSettings) {
   const auto fail = [&](std::string message) {
     if (created) {
       userSettings.file.Close();
-      platform::RemoveFile(path);
+      os::RemoveFile(path);
     }
     return std::optional<std::string>(std::move(message));
   };

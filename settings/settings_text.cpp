@@ -136,7 +136,7 @@ bool SameKey(std::string_view a, std::string_view b) {
 }
 
 std::string FileKey(const SettingsContent& content, std::string_view key) {
-  return content.utf8 ? platform::Cp1252ToUtf8(key) : std::string(key);
+  return content.utf8 ? encoding::Cp1252ToUtf8(key) : std::string(key);
 }
 
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {

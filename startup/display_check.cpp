@@ -28,7 +28,7 @@
 #include "encoding/cp1252.h"
 #include "startup/display_choice.h"
 
-namespace platform {
+namespace startup {
 namespace {
 
 constexpr int kX11AnswerTimeoutMs = 3000;
@@ -56,11 +56,11 @@ std::string Line(std::string_view cp1252, std::initializer_list<std::string> val
   std::size_t start = 0;
   for (std::size_t at = cp1252.find('%'); at != std::string_view::npos;
        at = cp1252.find('%', start)) {
-    line += Cp1252ToUtf8(cp1252.substr(start, at - start));
+    line += encoding::Cp1252ToUtf8(cp1252.substr(start, at - start));
     if (value != values.end()) line += Shown(*value++);
     start = at + 1;
   }
-  line += Cp1252ToUtf8(cp1252.substr(start));
+  line += encoding::Cp1252ToUtf8(cp1252.substr(start));
   return line;
 }
 
@@ -322,4 +322,4 @@ void EndOnLostDisplay(int exitCode) {
   g_previousHandler = qInstallMessageHandler(OnQtMessage);
 }
 
-}  // namespace platform
+}  // namespace startup

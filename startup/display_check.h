@@ -2,7 +2,7 @@
 
 #include <iosfwd>
 
-namespace platform {
+namespace startup {
 
 // Chooses the window system before Qt starts, and checks that the program can show its
 // windows there, so that the user gets one clear line instead of Qt's abort, a hang or
@@ -27,4 +27,4 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err);
 // server broke (the server ended or was killed). Call after PrepareDisplay succeeded.
 void EndOnLostDisplay(int exitCode);
 
-}  // namespace platform
+}  // namespace startup

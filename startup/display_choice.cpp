@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace platform {
+namespace startup {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -100,4 +100,4 @@ bool CanDrawOn(std::span<const ScreenVisual> visuals) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace startup

@@ -8,7 +8,7 @@
 // The decisions about the window system that can be taken from the command line and the
 // environment alone, before anything connects: which Qt platform the user chose, whether
 // it shows windows on a screen someone sees, whether a scale factor can be drawn with.
-namespace platform {
+namespace startup {
 
 // What a Qt platform plugin shows its windows on. Only X11 and Wayland put them on a
 // screen; every other plugin (offscreen, minimal, vnc, eglfs, linuxfb, ...) draws into
@@ -47,4 +47,4 @@ struct ScreenVisual {
 // visuals only) or a 15-bit one cannot.
 bool CanDrawOn(std::span<const ScreenVisual> visuals);
 
-}  // namespace platform
+}  // namespace startup

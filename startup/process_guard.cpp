@@ -14,7 +14,7 @@
 #include "encoding/cp1252.h"
 #include "os/file_access.h"
 
-namespace platform {
+namespace startup {
 namespace {
 
 // The line, made once while memory is there; a failing allocation must not need any.
@@ -65,12 +65,13 @@ constexpr const char* kOutOfMemory =
     "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
 
 void InstallOutOfMemoryExit() {
-  g_outOfMemoryLine = "grafikkarten-benchmark: " + Cp1252ToUtf8(OutOfMemoryText()) + "\n";
-  g_noThreadLine = "grafikkarten-benchmark: " +
-                   Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren Thread starten "
-                                            "(zu wenig Arbeitsspeicher) und wird beendet.") +
-                                kAdvice) +
-                   "\n";
+  g_outOfMemoryLine = "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(OutOfMemoryText()) + "\n";
+  g_noThreadLine =
+      "grafikkarten-benchmark: " +
+      encoding::Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren Thread starten (zu "
+                                         "wenig Arbeitsspeicher) und wird beendet.") +
+                             kAdvice) +
+      "\n";
   g_previousTerminate = std::set_terminate(OnTerminate);
   g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
 }
@@ -83,10 +84,10 @@ const char* OutOfMemoryText() {
 void SayOutOfMemory() { WriteAll(g_outOfMemoryLine); }
 
 void KeepFromLaunchingSessionBus() {
-  const std::optional<std::string> address = EnvironmentValue("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<std::string> address = os::EnvironmentValue("DBUS_SESSION_BUS_ADDRESS");
   if (address && !address->empty()) return;
   // The D-Bus library's own choice without an address: this socket, when it is there.
-  if (const std::optional<std::string> runtime = EnvironmentValue("XDG_RUNTIME_DIR")) {
+  if (const std::optional<std::string> runtime = os::EnvironmentValue("XDG_RUNTIME_DIR")) {
     struct stat info {};
     const std::string socket = *runtime + "/bus";
     if (!runtime->empty() && ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return;
@@ -95,4 +96,4 @@ void KeepFromLaunchingSessionBus() {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
 }
 
-}  // namespace platform
+}  // namespace startup

@@ -2,7 +2,7 @@
 
 // What the process arranges before Qt starts, so that it neither aborts nor hangs when
 // memory runs out, and leaves nothing behind when it ends.
-namespace platform {
+namespace startup {
 
 // From now on an allocation failure that nothing else handles (a std::bad_alloc reaching
 // std::terminate, or one caught in main and handed to SayOutOfMemory), and a thread that
@@ -23,4 +23,4 @@ const char* OutOfMemoryText();
 // is changed. Call before the QApplication exists.
 void KeepFromLaunchingSessionBus();
 
-}  // namespace platform
+}  // namespace startup

@@ -2,16 +2,16 @@
 
 namespace ui {
 
-int ButtonDialogAnswer(const platform::Event& event, platform::Toolkit& toolkit, int yesButton,
+int ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,
                        int noButton) {
   switch (event.kind) {
-    case platform::EventKind::CloseRequest:
+    case seams::EventKind::CloseRequest:
       return 0;
-    case platform::EventKind::ControlActivated:
+    case seams::EventKind::ControlActivated:
       if (event.number == noButton) return 0;
       if (event.number == yesButton) return 1;
       return kNoAnswer;
-    case platform::EventKind::Shortcut:
+    case seams::EventKind::Shortcut:
       if (event.number == kDialogEscape) return 0;
       if (event.number == kDialogReturn) {
         const int focused = toolkit.FocusedControl();

@@ -13,7 +13,7 @@ inline constexpr int kNoAnswer = -1;
 // a close request of any window and Escape say 0, a click says its button's answer, and
 // Return acts for the button that has the keyboard focus (nothing on any other control).
 // kNoAnswer: go on waiting; the event is dropped.
-int ButtonDialogAnswer(const platform::Event& event, platform::Toolkit& toolkit, int yesButton,
+int ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,
                        int noButton);
 
 }  // namespace ui

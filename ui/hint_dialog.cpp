@@ -5,30 +5,30 @@
 
 namespace ui {
 
-int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
-  const int dialog = toolkit.OpenWindow(platform::kToolkitChooses, 400, 150,
-                                        ui::kWindowTitle, platform::WindowStyle::Titled, owner);
+int ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
+  const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 150,
+                                        ui::kWindowTitle, seams::WindowStyle::Titled, owner);
 
   // Asked for at 32 x 32; the control takes the picture's 48 x 48.
-  const int icon = toolkit.DecodeImage(platform::kToolkitChooses, "hint_icon");
+  const int icon = toolkit.DecodeImage(seams::kToolkitChooses, "hint_icon");
   toolkit.AddImage(20, 20, 32, 32, icon);
   toolkit.AddText(90, 20, 290, 50,
                   "Um ein einwandfreies Benchmark-Ergebnis zu erreichen, ist es vorteilhaft, "
                   "wenn alle anderen Anwendungen geschlossen sind.",
-                  platform::TextAlign::Left);
+                  seams::TextAlign::Left);
   const int checkBox =
       toolkit.AddCheckBox(90, 75, 290, 20, "Diese Meldung nicht mehr anzeigen.");
   const int accept = toolkit.AddButton(100, 110, 95, 24, "Akzeptieren", true);
   const int cancel = toolkit.AddButton(205, 110, 95, 24, "Abbrechen", false);
   toolkit.SetFocus(accept);
-  toolkit.AddShortcut(dialog, platform::Key::Return, kDialogReturn);
-  toolkit.AddShortcut(dialog, platform::Key::Escape, kDialogEscape);
+  toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
+  toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
   // The image control keeps its own copy of the picture.
   if (icon >= 0) toolkit.ReleaseImage(icon);
 
   for (;;) {
-    const platform::Event event = toolkit.WaitEvent();
-    if (event.kind == platform::EventKind::ControlActivated && event.number == checkBox) {
+    const seams::Event event = toolkit.WaitEvent();
+    if (event.kind == seams::EventKind::ControlActivated && event.number == checkBox) {
       // The box has already toggled; its new state is the setting, whatever comes next.
       settings::WriteSettingInt(userSettings, settings::kHideTipKey,
                                 toolkit.IsChecked(checkBox) ? 1 : 0);

@@ -11,6 +11,6 @@ namespace ui {
 // close request. Each toggle of "Diese Meldung nicht mehr anzeigen." writes "HideTip" (1
 // ticked, 0 not) into the open `userSettings` at once, whichever way the dialog is left. The
 // dialog stays open on return; it goes when its owner is closed.
-int ShowHintDialog(platform::Toolkit& toolkit, int owner, settings::Settings& userSettings);
+int ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userSettings);
 
 }  // namespace ui

@@ -8,19 +8,19 @@
 
 namespace ui {
 
-int ShowResultsDialog(platform::Toolkit& toolkit, int owner, std::string_view resultsText) {
+int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText) {
   const std::string text(resultsText);
-  const int dialog = toolkit.OpenWindow(platform::kToolkitChooses, 400, 170,
-                                        ui::kWindowTitle, platform::WindowStyle::Titled, owner);
+  const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 170,
+                                        ui::kWindowTitle, seams::WindowStyle::Titled, owner);
 
   // Asked for at 32 x 32; the control takes the picture's 48 x 48.
-  const int icon = toolkit.DecodeImage(platform::kToolkitChooses, "results_icon");
+  const int icon = toolkit.DecodeImage(seams::kToolkitChooses, "results_icon");
   toolkit.AddImage(20, 50, 32, 32, icon);
   // The heading's box spans the row; its short text leaves the right part to the unit note,
   // which ends at the text box's right edge.
-  const int heading = toolkit.AddText(90, 20, 290, 25, "Ergebnisse", platform::TextAlign::Left);
+  const int heading = toolkit.AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
   toolkit.SetControlFont(heading, kHeadingFont);
-  toolkit.AddText(200, 20, 180, 25, "Angaben in FPS", platform::TextAlign::Right);
+  toolkit.AddText(200, 20, 180, 25, "Angaben in FPS", seams::TextAlign::Right);
 
   const int textBox = toolkit.AddTextBox(90, 45, 290, 70);
   toolkit.SetControlText(textBox, text);
@@ -29,8 +29,8 @@ int ShowResultsDialog(platform::Toolkit& toolkit, int owner, std::string_view re
   toolkit.SetFocus(quit);
   // The benchmark window's Escape is also number 1 (kDialogReturn), so Escape there counts
   // as Return here.
-  toolkit.AddShortcut(dialog, platform::Key::Return, kDialogReturn);
-  toolkit.AddShortcut(dialog, platform::Key::Escape, kDialogEscape);
+  toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
+  toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
 
   // Return in the text box does nothing; everything but "Wiederholen" ends the program.
   int result = kNoAnswer;

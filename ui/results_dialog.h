@@ -12,6 +12,6 @@ namespace ui {
 // out ("Beenden", Escape, a close request of any window). The dialog is closed on return,
 // after its owner has been made the active window again.
 // Needs the default control font set and the heading font loaded.
-int ShowResultsDialog(platform::Toolkit& toolkit, int owner, std::string_view resultsText);
+int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText);
 
 }  // namespace ui

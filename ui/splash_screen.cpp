@@ -4,19 +4,19 @@
 
 namespace ui {
 
-void ShowSplash(platform::Toolkit& toolkit) {
+void ShowSplash(seams::Toolkit& toolkit) {
   // The picture fixes the window's size; a picture that cannot be decoded reads as 0 x 0.
   toolkit.DecodeImage(kSplashImage, "splash");
-  const platform::Size picture = toolkit.ImageSize(kSplashImage);
+  const seams::Size picture = toolkit.ImageSize(kSplashImage);
   const int window =
       toolkit.OpenWindow(ui::kMainWindow, picture.width, picture.height, ui::kWindowTitle,
-                         platform::WindowStyle::Popup, platform::kNoOwner);
+                         seams::WindowStyle::Popup, seams::kNoOwner);
   toolkit.AddImage(0, 0, picture.width, picture.height, kSplashImage);
   toolkit.AddTimer(window, kSplashTimer, kSplashPeriodMs);
 
   for (;;) {
-    const platform::Event event = toolkit.WaitEvent();
-    if (event.kind == platform::EventKind::Timer && event.number == kSplashTimer) return;
+    const seams::Event event = toolkit.WaitEvent();
+    if (event.kind == seams::EventKind::Timer && event.number == kSplashTimer) return;
   }
 }
 

@@ -13,6 +13,6 @@ inline constexpr int kSplashPeriodMs = 2000;
 // splash timer, about two seconds later. Every event before it (clicks, keys, close
 // requests, other timers) is consumed without effect. On return the window, the picture and
 // the timer, which goes on firing every 2000 ms, are still there.
-void ShowSplash(platform::Toolkit& toolkit);
+void ShowSplash(seams::Toolkit& toolkit);
 
 }  // namespace ui

@@ -9,7 +9,7 @@
 namespace fakes {
 
 // A graphics device that logs every call and keeps textures in memory.
-class FakeDevice final : public bench::GraphicsDevice {
+class FakeDevice final : public seams::GraphicsDevice {
  public:
   std::vector<std::string> log;
   bool surfaceWorks = true;
@@ -22,7 +22,7 @@ class FakeDevice final : public bench::GraphicsDevice {
   std::vector<std::uint32_t> presentedFrame;  // what ReadPresentedFrame gives
   double refreshHz = 0.0;
   std::string compositor;  // what Compositor reports; onPresent may change it
-  bench::RendererInfo renderer{"FakeGL", "1.0", "FakeVendor", "fake/gl", 0};
+  seams::RendererInfo renderer{"FakeGL", "1.0", "FakeVendor", "fake/gl", 0};
 
   bool OpenSurface(int window, int x, int y, int width, int height) override {
     log.push_back("surface " + std::to_string(window) + " " + std::to_string(x) + "," +
@@ -30,7 +30,7 @@ class FakeDevice final : public bench::GraphicsDevice {
                   std::to_string(height));
     return surfaceWorks;
   }
-  bench::RendererInfo Renderer() override { return renderer; }
+  seams::RendererInfo Renderer() override { return renderer; }
   bool CreateTexture(int texture, int width, int height) override {
     log.push_back("texture " + std::to_string(texture) + " " + std::to_string(width) + "x" +
                   std::to_string(height));

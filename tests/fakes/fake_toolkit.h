@@ -20,18 +20,18 @@ namespace fakes {
 // A loop that ignores ticks for ever makes the fake throw instead of hanging the test.
 // Tab and Shift+Tab, which never reach the event stream, are modelled by PressTab over the
 // tab-stop controls in creation order.
-class FakeToolkit final : public platform::Toolkit {
+class FakeToolkit final : public seams::Toolkit {
  public:
   std::vector<std::string> log;
   std::vector<std::string> titles;  // every title set, in order
   // What each control was last given, kept as a view as a toolkit that reads it later would:
   // it dangles once the caller's text is gone.
   std::map<int, std::string_view> shownTexts;
-  std::deque<platform::Event> events;
+  std::deque<seams::Event> events;
   std::function<void()> onPoll;     // runs before each poll takes its event
   std::function<void()> onWait;     // runs before each wait takes its event
-  platform::Size clientSize{512, 512};
-  int focused = platform::kNoControl;
+  seams::Size clientSize{512, 512};
+  int focused = seams::kNoControl;
   int errors = 0;
 
   void LoadFont(int font, std::string_view face, int points, bool bold) override {
@@ -40,12 +40,12 @@ class FakeToolkit final : public platform::Toolkit {
   }
   void SetDefaultFont(int font) override { Log("default font " + std::to_string(font)); }
   int OpenWindow(int window, int width, int height, std::string_view title,
-                 platform::WindowStyle style, int owner) override {
-    const int number = window == platform::kToolkitChooses ? m_nextWindow++ : window;
+                 seams::WindowStyle style, int owner) override {
+    const int number = window == seams::kToolkitChooses ? m_nextWindow++ : window;
     m_currentWindow = number;
     Log("open " + std::to_string(number) + " " + std::to_string(width) + "x" +
         std::to_string(height) + " '" + std::string(title) + "' " +
-        (style == platform::WindowStyle::Popup ? "popup" : "titled") + " owner " +
+        (style == seams::WindowStyle::Popup ? "popup" : "titled") + " owner " +
         std::to_string(owner));
     return number;
   }
@@ -54,15 +54,15 @@ class FakeToolkit final : public platform::Toolkit {
     std::erase_if(m_timers, [&](const TimerOf& timer) { return timer.window == window; });
     std::erase_if(m_tabStops, [&](const TabStopOf& stop) {
       if (stop.window != window) return false;
-      if (stop.control == focused) focused = platform::kNoControl;  // the owner is active now
+      if (stop.control == focused) focused = seams::kNoControl;  // the owner is active now
       return true;
     });
   }
-  platform::Size ClientSize(int) override { return clientSize; }
+  seams::Size ClientSize(int) override { return clientSize; }
   void SetWindowTitle(int, std::string_view title) override { titles.emplace_back(title); }
-  void AddShortcut(int window, platform::Key key, int number) override {
+  void AddShortcut(int window, seams::Key key, int number) override {
     Log("shortcut " + std::to_string(window) + " " +
-        (key == platform::Key::Return ? "Return" : "Escape") + " " + std::to_string(number));
+        (key == seams::Key::Return ? "Return" : "Escape") + " " + std::to_string(number));
   }
   void AddTimer(int window, int timer, int periodMs) override {
     Log("timer " + std::to_string(window) + " " + std::to_string(timer) + " " +
@@ -72,21 +72,21 @@ class FakeToolkit final : public platform::Toolkit {
   // Chosen image numbers are 900 upwards; the title picture is 400 x 225, the icons 48 x 48.
   int DecodeImage(int image, std::string_view asset) override {
     Log("image " + std::string(asset));
-    const int number = image == platform::kToolkitChooses ? m_nextImage++ : image;
-    m_imageSizes[number] = asset == "splash" ? platform::Size{400, 225} : platform::Size{48, 48};
+    const int number = image == seams::kToolkitChooses ? m_nextImage++ : image;
+    m_imageSizes[number] = asset == "splash" ? seams::Size{400, 225} : seams::Size{48, 48};
     return number;
   }
-  platform::Size ImageSize(int image) override {
+  seams::Size ImageSize(int image) override {
     const auto it = m_imageSizes.find(image);
-    return it != m_imageSizes.end() ? it->second : platform::Size{};
+    return it != m_imageSizes.end() ? it->second : seams::Size{};
   }
   void ReleaseImage(int image) override { Log("release image " + std::to_string(image)); }
   int AddImage(int x, int y, int w, int h, int image) override {
     return Control("image " + std::to_string(image), x, y, w, h);
   }
   int AddText(int x, int y, int w, int h, std::string_view text,
-              platform::TextAlign align) override {
-    return Control(std::string(align == platform::TextAlign::Right ? "right " : "left ") +
+              seams::TextAlign align) override {
+    return Control(std::string(align == seams::TextAlign::Right ? "right " : "left ") +
                        "text '" + std::string(text) + "'",
                    x, y, w, h);
   }
@@ -113,7 +113,7 @@ class FakeToolkit final : public platform::Toolkit {
   void SetFocus(int control) override { focused = control; }
   int FocusedControl() override { return focused; }
   bool IsChecked(int control) override { return m_checked.contains(control); }
-  platform::Event WaitEvent() override {
+  seams::Event WaitEvent() override {
     if (onWait) onWait();
     if (!events.empty()) {
       m_idleTicks = 0;
@@ -123,12 +123,12 @@ class FakeToolkit final : public platform::Toolkit {
       if (++m_idleTicks > kMaxIdleTicks) throw std::runtime_error("a wait that never ends");
       const TimerOf timer = m_timers.front();
       Log("tick " + std::to_string(timer.window) + " " + std::to_string(timer.number));
-      return {platform::EventKind::Timer, timer.window, timer.number};
+      return {seams::EventKind::Timer, timer.window, timer.number};
     }
     Log("wait starved");
-    return {platform::EventKind::CloseRequest, 0, 0};
+    return {seams::EventKind::CloseRequest, 0, 0};
   }
-  platform::Event PollEvent() override {
+  seams::Event PollEvent() override {
     if (onPoll) onPoll();
     if (events.empty()) return {};
     return Take();
@@ -142,7 +142,7 @@ class FakeToolkit final : public platform::Toolkit {
   // then the control's activation is queued.
   void Activate(int window, int control) {
     if (m_checkBoxes.contains(control) && !m_checked.erase(control)) m_checked.insert(control);
-    events.push_back({platform::EventKind::ControlActivated, window, control});
+    events.push_back({seams::EventKind::ControlActivated, window, control});
   }
   int CurrentWindow() const { return m_currentWindow; }
 
@@ -170,8 +170,8 @@ class FakeToolkit final : public platform::Toolkit {
     m_tabStops.push_back({m_currentWindow, control});
     return control;
   }
-  platform::Event Take() {
-    const platform::Event event = events.front();
+  seams::Event Take() {
+    const seams::Event event = events.front();
     events.pop_front();
     return event;
   }
@@ -188,7 +188,7 @@ class FakeToolkit final : public platform::Toolkit {
   std::vector<TimerOf> m_timers;
   std::set<int> m_checkBoxes;
   std::set<int> m_checked;
-  std::map<int, platform::Size> m_imageSizes;
+  std::map<int, seams::Size> m_imageSizes;
   int m_idleTicks = 0;
   int m_nextImage = 900;
   int m_currentWindow = -1;

@@ -42,18 +42,18 @@ struct ScriptedUser {
   void Act(const std::string& action) {
     if (action == "tab") return toolkit.PressTab();
     if (action == "shift+tab") return toolkit.PressTab(true);
-    if (action == "return") return Push({platform::EventKind::Shortcut, dialog, 1});
-    if (action == "escape") return Push({platform::EventKind::Shortcut, dialog, 0});
+    if (action == "return") return Push({seams::EventKind::Shortcut, dialog, 1});
+    if (action == "escape") return Push({seams::EventKind::Shortcut, dialog, 0});
     if (action == "space") {
-      if (toolkit.focused != platform::kNoControl) toolkit.Activate(dialog, toolkit.focused);
+      if (toolkit.focused != seams::kNoControl) toolkit.Activate(dialog, toolkit.focused);
       return;
     }
-    if (action == "close dialog") return Push({platform::EventKind::CloseRequest, dialog, 0});
-    if (action == "close owner") return Push({platform::EventKind::CloseRequest, kOwner, 0});
-    if (action == "timer") return Push({platform::EventKind::Timer, kOwner, 3});
+    if (action == "close dialog") return Push({seams::EventKind::CloseRequest, dialog, 0});
+    if (action == "close owner") return Push({seams::EventKind::CloseRequest, kOwner, 0});
+    if (action == "timer") return Push({seams::EventKind::Timer, kOwner, 3});
     if (action == "escape in owner") {
-      toolkit.focused = platform::kNoControl;  // the owner is active and has no controls
-      return Push({platform::EventKind::Shortcut, kOwner, 1});
+      toolkit.focused = seams::kNoControl;  // the owner is active and has no controls
+      return Push({seams::EventKind::Shortcut, kOwner, 1});
     }
     if (action.rfind("click ", 0) == 0) {
       const int control = ControlNumber(toolkit.log, action.substr(6));
@@ -62,7 +62,7 @@ struct ScriptedUser {
     }
     FAIL() << "unknown action " << action;
   }
-  void Push(const platform::Event& event) { toolkit.events.push_back(event); }
+  void Push(const seams::Event& event) { toolkit.events.push_back(event); }
 };
 
 }  // namespace fakes

@@ -75,14 +75,15 @@ std::vector<std::uint32_t> GrabSurface(WId surface) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width()) * image.height());
   for (int y = 0; y < image.height(); ++y) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    std::copy(line, line + image.width(), pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width());
+    std::copy(line, line + image.width(),
+              pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width());
   }
   return pixels;
 }
 
 struct SurfaceFixture : ::testing::Test {
-  std::unique_ptr<platform::QtToolkit> toolkit = std::make_unique<platform::QtToolkit>();
-  std::unique_ptr<platform::GlBenchDevice> device;
+  std::unique_ptr<qt_toolkit::QtToolkit> toolkit = std::make_unique<qt_toolkit::QtToolkit>();
+  std::unique_ptr<gl_device::GlBenchDevice> device;
   std::unique_ptr<bench::TestScene> scene;
   std::ostringstream warnings;
   int width = 0;
@@ -92,8 +93,8 @@ struct SurfaceFixture : ::testing::Test {
     width = surfaceWidth;
     height = surfaceHeight;
     const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test",
-                                           platform::WindowStyle::Titled, platform::kNoOwner);
-    device = std::make_unique<platform::GlBenchDevice>(*toolkit, warnings);
+                                           seams::WindowStyle::Titled, seams::kNoOwner);
+    device = std::make_unique<gl_device::GlBenchDevice>(*toolkit, warnings);
     ASSERT_TRUE(bench::OpenBenchSurface(*device, window, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
@@ -129,7 +130,8 @@ struct SurfaceFixture : ::testing::Test {
 TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
   Open(512, 512);
   const std::vector<std::uint32_t> before = device->ReadBackBuffer();
-  EXPECT_EQ(std::count(before.begin(), before.end(), 0u), static_cast<std::ptrdiff_t>(before.size()))
+  EXPECT_EQ(std::count(before.begin(), before.end(), 0u),
+            static_cast<std::ptrdiff_t>(before.size()))
       << "the back buffer is black until the first frame";
   bench::DrawTestFrame(*scene);
   const std::vector<std::uint32_t> back = device->ReadBackBuffer();
@@ -226,15 +228,16 @@ TEST_F(SurfaceFixture, VertexColourNeedsNoArrayExtension) {
     ++enabledCount;
     GLint size = 0;
     glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
-    EXPECT_TRUE(size >= 1 && size <= 4) << "attribute " << slot << " has size 0x" << std::hex << size;
+    EXPECT_TRUE(size >= 1 && size <= 4)
+        << "attribute " << slot << " has size 0x" << std::hex << size;
   }
   EXPECT_EQ(enabledCount, 3) << "position, colour and texture coordinates";
   GLint colourType = 0;
   GLint colourSize = 0;
   GLint colourNormalised = GL_FALSE;
-  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_TYPE, &colourType);
-  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &colourSize);
-  glGetVertexAttribiv(platform::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &colourNormalised);
+  glGetVertexAttribiv(gl_device::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_TYPE, &colourType);
+  glGetVertexAttribiv(gl_device::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &colourSize);
+  glGetVertexAttribiv(gl_device::kColourSlot, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &colourNormalised);
   EXPECT_EQ(colourType, GL_UNSIGNED_BYTE);
   EXPECT_EQ(colourSize, 4);
   EXPECT_EQ(colourNormalised, GL_TRUE);
@@ -298,7 +301,7 @@ TEST_F(SurfaceFixture, AResetThatNeverCompletesLeavesTheSurfaceUnusableAndSaysSo
   device->ClearSurface(0);
   EXPECT_FALSE(device->PresentSurface());
   // 32 ms by the millisecond tick: at least 31 ms of real time.
-  EXPECT_GE(waited.elapsed(), platform::GlBenchDevice::kResetWaitMs - 1);
+  EXPECT_GE(waited.elapsed(), gl_device::GlBenchDevice::kResetWaitMs - 1);
   EXPECT_GE(resets->asked, 3) << "asked again while waiting";
   const std::string said = warnings.str();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

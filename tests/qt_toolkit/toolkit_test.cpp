@@ -27,10 +27,10 @@
 
 namespace {
 
-using platform::Event;
-using platform::EventKind;
-using platform::kNoOwner;
-using platform::WindowStyle;
+using seams::Event;
+using seams::EventKind;
+using seams::kNoOwner;
+using seams::WindowStyle;
 
 void Settle(int ms) {
   QElapsedTimer timer;
@@ -51,7 +51,7 @@ bool WaitActive(QWidget* window) {
 
 // Polls for the next event for at most two seconds, so that a lost event fails the test
 // instead of hanging it; kind None when nothing came.
-Event NextEvent(platform::Toolkit& toolkit) {
+Event NextEvent(seams::Toolkit& toolkit) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < 2000) {
@@ -63,7 +63,7 @@ Event NextEvent(platform::Toolkit& toolkit) {
 }
 
 struct ToolkitFixture : ::testing::Test {
-  std::unique_ptr<platform::QtToolkit> toolkit = std::make_unique<platform::QtToolkit>();
+  std::unique_ptr<qt_toolkit::QtToolkit> toolkit = std::make_unique<qt_toolkit::QtToolkit>();
   void TearDown() override {
     toolkit.reset();
     Settle(50);
@@ -223,7 +223,7 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
 
 TEST_F(ToolkitFixture, ClosingAWindowTakesOwnedWindowsAndTheirQueuedEvents) {
   const int owner = Open(0, 300, 300);
-  const int dialog = Open(platform::kToolkitChooses, 200, 100, owner);
+  const int dialog = Open(seams::kToolkitChooses, 200, 100, owner);
   const int other = Open(7, 100, 100);
   EXPECT_GE(dialog, 1000);
   Drain();
@@ -251,7 +251,7 @@ TEST_F(ToolkitFixture, WindowsAreCentredByTheirOuterSize) {
   EXPECT_EQ(ownerOuter.left(), (screen.width() - ownerOuter.width()) / 2);
   EXPECT_EQ(ownerOuter.top(), (screen.height() - ownerOuter.height()) / 2);
 
-  const int dialog = Open(platform::kToolkitChooses, 400, 170, owner);
+  const int dialog = Open(seams::kToolkitChooses, 400, 170, owner);
   const QRect outer = toolkit->WindowWidget(dialog)->frameGeometry();
   EXPECT_EQ(toolkit->ClientSize(dialog).width, 400);
   EXPECT_EQ(toolkit->ClientSize(dialog).height, 170);
@@ -276,7 +276,7 @@ TEST_F(ToolkitFixture, OwnedDialogLargerThanTheScreenKeepsItsSize) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const int owner = Open(0, 300, 200);
   const QRect ownerOuter = toolkit->WindowWidget(owner)->frameGeometry();
-  const int dialog = Open(platform::kToolkitChooses, screen.width() + 100, 150, owner);
+  const int dialog = Open(seams::kToolkitChooses, screen.width() + 100, 150, owner);
   EXPECT_EQ(toolkit->ClientSize(dialog).width, screen.width() + 100);
   EXPECT_EQ(toolkit->ClientSize(dialog).height, 150);
   const QRect outer = toolkit->WindowWidget(dialog)->frameGeometry();
@@ -297,8 +297,8 @@ TEST_F(ToolkitFixture, FirstTitledWindowIsNotMovedAfterItIsShown) {
   Settle(300);
   EXPECT_EQ(toolkit->WindowWidget(window)->geometry(), placed) << "moved once it was shown";
   // By the extents the window manager set (Qt's frameGeometry() may lag behind them).
-  const std::optional<platform::FrameExtents> frame =
-      platform::ReadFrameExtents(toolkit->WindowWidget(window)->winId());
+  const std::optional<qt_toolkit::FrameExtents> frame =
+      qt_toolkit::ReadFrameExtents(toolkit->WindowWidget(window)->winId());
   ASSERT_TRUE(frame.has_value());
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect outer = placed.adjusted(-frame->left, -frame->top, frame->right, frame->bottom);
@@ -332,8 +332,8 @@ TEST_F(ToolkitFixture, ControlsReportActivationAndState) {
 TEST_F(ToolkitFixture, ShortcutsComeBeforeTheFocusedButtonAndFollowTheActiveWindow) {
   const int window = Open(0, 300, 200);
   const int button = toolkit->AddButton(10, 50, 95, 24, "Knopf", true);
-  toolkit->AddShortcut(window, platform::Key::Return, 1);
-  toolkit->AddShortcut(window, platform::Key::Escape, 0);
+  toolkit->AddShortcut(window, seams::Key::Return, 1);
+  toolkit->AddShortcut(window, seams::Key::Escape, 0);
   toolkit->SetFocus(button);
   QWidget* widget = toolkit->WindowWidget(window);
   ASSERT_TRUE(WaitActive(widget));
@@ -360,12 +360,12 @@ TEST_F(ToolkitFixture, ShortcutsComeBeforeTheFocusedButtonAndFollowTheActiveWind
   QTest::keyClick(toolkit->WindowWidget(other), Qt::Key_Escape);
   Settle(50);
   EXPECT_EQ(toolkit->PollEvent().kind, EventKind::None);
-  EXPECT_EQ(toolkit->FocusedControl(), platform::kNoControl);
+  EXPECT_EQ(toolkit->FocusedControl(), seams::kNoControl);
 }
 
 TEST_F(ToolkitFixture, TabMovesThroughTabStopsInCreationOrderAndWraps) {
   const int window = Open(0, 400, 170);
-  toolkit->AddText(90, 20, 290, 25, "Ergebnisse", platform::TextAlign::Left);
+  toolkit->AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
   const int textBox = toolkit->AddTextBox(90, 45, 290, 70);
   const int first = toolkit->AddButton(100, 130, 95, 24, "Wiederholen", false);
   const int second = toolkit->AddButton(205, 130, 95, 24, "Beenden", true);
@@ -387,13 +387,13 @@ TEST_F(ToolkitFixture, ControlsTakeTheirPlaceFontsAndTexts) {
   toolkit->LoadFont(5, "Arial", 10, true);
   toolkit->SetDefaultFont(4);
   Open(0, 400, 170);
-  const int image = toolkit->DecodeImage(platform::kToolkitChooses, "results_icon");
+  const int image = toolkit->DecodeImage(seams::kToolkitChooses, "results_icon");
   ASSERT_GE(image, 0);
   EXPECT_EQ(toolkit->ImageSize(image).width, 48);
   const int icon = toolkit->AddImage(20, 50, 32, 32, image);
-  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse", platform::TextAlign::Left);
+  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
   toolkit->SetControlFont(heading, 5);
-  const int note = toolkit->AddText(200, 20, 180, 25, "Angaben in FPS", platform::TextAlign::Right);
+  const int note = toolkit->AddText(200, 20, 180, 25, "Angaben in FPS", seams::TextAlign::Right);
   const int textBox = toolkit->AddTextBox(90, 45, 290, 70);
   toolkit->SetControlText(textBox, " Lauf 2 : 1,00 ( \xB1 0,00 )\n Lauf 1 : 2,00 ( \xB1 0,50 )");
 

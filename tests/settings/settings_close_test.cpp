@@ -191,9 +191,9 @@ TEST(FileErrorText, CommonCausesInGermanWords) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
-    EXPECT_EQ(platform::FileErrorText(row.error), row.text);
+    EXPECT_EQ(os::FileErrorText(row.error), row.text);
   }
-  EXPECT_EQ(platform::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+  EXPECT_EQ(os::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
 }
 
 // The same causes met on real paths: a name too long, a symlink loop at the name.

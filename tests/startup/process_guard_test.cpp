@@ -72,7 +72,7 @@ TEST(KeepFromLaunchingSessionBus, OnlyWithoutABus) {
     SCOPED_TRACE(row.name);
     Set("DBUS_SESSION_BUS_ADDRESS", row.address);
     Set("XDG_RUNTIME_DIR", row.runtime);
-    platform::KeepFromLaunchingSessionBus();
+    startup::KeepFromLaunchingSessionBus();
     EXPECT_EQ(Get("DBUS_SESSION_BUS_ADDRESS"), row.expected);
   }
   Set("DBUS_SESSION_BUS_ADDRESS", savedAddress);

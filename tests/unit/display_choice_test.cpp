@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform::WindowSystem;
+using startup::WindowSystem;
 
 TEST(DisplayChoice, OnlyPlatformsThatShowWindowsOnAScreenAreX11OrWayland) {
   struct Row {
@@ -28,17 +28,17 @@ TEST(DisplayChoice, OnlyPlatformsThatShowWindowsOnAScreenAreX11OrWayland) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.entry);
-    EXPECT_EQ(platform::PlatformWindowSystem(row.entry), row.system);
+    EXPECT_EQ(startup::PlatformWindowSystem(row.entry), row.system);
   }
 }
 
 TEST(DisplayChoice, ListEntriesComeInQtsOrderWithoutEmptyOnes) {
   using Entries = std::vector<std::string_view>;
-  EXPECT_EQ(platform::PlatformEntries("xcb"), Entries({"xcb"}));
-  EXPECT_EQ(platform::PlatformEntries("wayland;xcb"), Entries({"wayland", "xcb"}));
-  EXPECT_EQ(platform::PlatformEntries(";offscreen;;xcb:a;"), Entries({"offscreen", "xcb:a"}));
-  EXPECT_EQ(platform::PlatformEntries(";:;"), Entries());
-  EXPECT_EQ(platform::PlatformEntries(""), Entries());
+  EXPECT_EQ(startup::PlatformEntries("xcb"), Entries({"xcb"}));
+  EXPECT_EQ(startup::PlatformEntries("wayland;xcb"), Entries({"wayland", "xcb"}));
+  EXPECT_EQ(startup::PlatformEntries(";offscreen;;xcb:a;"), Entries({"offscreen", "xcb:a"}));
+  EXPECT_EQ(startup::PlatformEntries(";:;"), Entries());
+  EXPECT_EQ(startup::PlatformEntries(""), Entries());
 }
 
 TEST(DisplayChoice, PlatformAndDisplayOptionsAsQtReadsThem) {
@@ -70,8 +70,8 @@ TEST(DisplayChoice, PlatformAndDisplayOptionsAsQtReadsThem) {
     for (std::string& arg : storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
-    const char* platformValue = platform::PlatformOption(argc, argv.data());
-    const char* displayValue = platform::DisplayOption(argc, argv.data());
+    const char* platformValue = startup::PlatformOption(argc, argv.data());
+    const char* displayValue = startup::DisplayOption(argc, argv.data());
     EXPECT_EQ(platformValue == nullptr ? "(none)" : std::string(platformValue),
               row.platform == nullptr ? "(none)" : std::string(row.platform));
     EXPECT_EQ(displayValue == nullptr ? "(none)" : std::string(displayValue),
@@ -94,12 +94,12 @@ TEST(DisplayChoice, ScaleFactorMustBeAFiniteNumberAboveZero) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("\"") + row.value + "\"");
-    EXPECT_EQ(platform::IsValidScaleFactor(row.value), row.valid);
+    EXPECT_EQ(startup::IsValidScaleFactor(row.value), row.valid);
   }
 }
 
 TEST(DisplayChoice, AScreenNeedsATrueColorVisualOfSixteenBitsOrMore) {
-  using platform::ScreenVisual;
+  using startup::ScreenVisual;
   struct Row {
     const char* name;
     std::vector<ScreenVisual> visuals;
@@ -116,7 +116,7 @@ TEST(DisplayChoice, AScreenNeedsATrueColorVisualOfSixteenBitsOrMore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(platform::CanDrawOn(row.visuals), row.drawable);
+    EXPECT_EQ(startup::CanDrawOn(row.visuals), row.drawable);
   }
 }
 

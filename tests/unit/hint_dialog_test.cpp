@@ -26,7 +26,7 @@ settings::Settings InMemorySettings() {
 TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
   fakes::FakeToolkit toolkit;
   settings::Settings userSettings = InMemorySettings();
-  toolkit.events.push_back({platform::EventKind::Shortcut, 1000, 1});
+  toolkit.events.push_back({seams::EventKind::Shortcut, 1000, 1});
   EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), 1);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
       "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0",

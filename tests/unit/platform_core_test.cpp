@@ -18,10 +18,10 @@
 namespace {
 
 TEST(Cp1252, ConvertsToUtf8) {
-  EXPECT_EQ(platform::Cp1252ToUtf8("Lauf 1 : 2,00 ( \xB1 0,50 )"),
+  EXPECT_EQ(encoding::Cp1252ToUtf8("Lauf 1 : 2,00 ( \xB1 0,50 )"),
             "Lauf 1 : 2,00 ( \xC2\xB1 0,50 )");
-  EXPECT_EQ(platform::Cp1252ToUtf8("\x80\x9F\xE4\xFF"), "\xE2\x82\xAC\xC5\xB8\xC3\xA4\xC3\xBF");
-  EXPECT_EQ(platform::Cp1252ToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(encoding::Cp1252ToUtf8("\x80\x9F\xE4\xFF"), "\xE2\x82\xAC\xC5\xB8\xC3\xA4\xC3\xBF");
+  EXPECT_EQ(encoding::Cp1252ToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
 }
 
 TEST(EmbeddedPictures, DecodeWithTheirSizesAndAlpha) {
@@ -38,8 +38,8 @@ TEST(EmbeddedPictures, DecodeWithTheirSizesAndAlpha) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::RgbaImage image;
-    ASSERT_TRUE(platform::DecodePng(platform::EmbeddedAsset(row.name), image));
+    images::RgbaImage image;
+    ASSERT_TRUE(images::DecodePng(images::EmbeddedAsset(row.name), image));
     EXPECT_EQ(image.width, row.width);
     EXPECT_EQ(image.height, row.height);
     ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(row.width) * row.height * 4);
@@ -53,18 +53,18 @@ TEST(EmbeddedPictures, DecodeWithTheirSizesAndAlpha) {
 }
 
 TEST(EmbeddedPictures, MalformedBytesAreRejected) {
-  const std::span<const unsigned char> splash = platform::EmbeddedAsset("splash");
+  const std::span<const unsigned char> splash = images::EmbeddedAsset("splash");
   ASSERT_GT(splash.size(), 100u);
   std::vector<unsigned char> truncated(splash.begin(), splash.begin() + splash.size() / 2);
   std::vector<unsigned char> garbage(splash.begin(), splash.end());
   for (std::size_t i = 40; i < garbage.size(); i += 7) garbage[i] ^= 0x5A;
   const std::vector<unsigned char> notPng{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
-  platform::RgbaImage image;
-  EXPECT_FALSE(platform::DecodePng(truncated, image));
-  EXPECT_FALSE(platform::DecodePng(garbage, image));
-  EXPECT_FALSE(platform::DecodePng(notPng, image));
-  EXPECT_FALSE(platform::DecodePng({}, image));
-  EXPECT_TRUE(platform::EmbeddedAsset("no such picture").empty());
+  images::RgbaImage image;
+  EXPECT_FALSE(images::DecodePng(truncated, image));
+  EXPECT_FALSE(images::DecodePng(garbage, image));
+  EXPECT_FALSE(images::DecodePng(notPng, image));
+  EXPECT_FALSE(images::DecodePng({}, image));
+  EXPECT_TRUE(images::EmbeddedAsset("no such picture").empty());
 }
 
 // Closed standard descriptors get /dev/null, so the next file opened (the X connection)
@@ -91,7 +91,7 @@ TEST(StandardStreams, ClosedOnesGetDevNull) {
       struct stat before[3] {};
       for (int fd = 0; fd <= 2; ++fd) ::fstat(fd, &before[fd]);
       for (const int fd : row.closed) ::close(fd);
-      platform::OpenClosedStandardStreams();
+      os::OpenClosedStandardStreams();
       for (int fd = 0; fd <= 2; ++fd) {
         const bool wasClosed = std::find(row.closed.begin(), row.closed.end(), fd) !=
                                row.closed.end();

@@ -18,8 +18,8 @@
 
 namespace {
 
-using platform::Event;
-using platform::EventKind;
+using seams::Event;
+using seams::EventKind;
 
 namespace fs = std::filesystem;
 
@@ -390,9 +390,9 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
     app::World started{again, device, clock, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(again.log[3], "image splash");
-    EXPECT_EQ(again.log[8], firstStart
-                                ? "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0"
-                                : "close 0");
+    EXPECT_EQ(again.log[8],
+              firstStart ? "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0"
+                         : "close 0");
   }
   EXPECT_EQ(home.Read(), "HideTip = 1\r\n");
 }

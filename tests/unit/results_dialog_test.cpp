@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::Event;
-using platform::EventKind;
+using seams::Event;
+using seams::EventKind;
 
 constexpr int kBenchWindow = 0;
 constexpr char kTwoRuns[] = " Lauf 2 : 1,00 ( \xB1 0,00 )\n Lauf 1 : 2,00 ( \xB1 0,50 )";

@@ -12,8 +12,8 @@
 
 namespace {
 
-using platform::Event;
-using platform::EventKind;
+using seams::Event;
+using seams::EventKind;
 
 TEST(ReadRunDuration, FirstArgumentTable) {
   struct Row {

@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::Event;
-using platform::EventKind;
+using seams::Event;
+using seams::EventKind;
 
 TEST(SplashScreen, PictureSizedPopupThatOnlyTheSplashTimerEnds) {
   fakes::FakeToolkit toolkit;

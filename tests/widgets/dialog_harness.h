@@ -17,7 +17,7 @@
 namespace widget_tests {
 
 // The fonts the program loads before its first window.
-inline void LoadProgramFonts(platform::QtToolkit& toolkit) {
+inline void LoadProgramFonts(qt_toolkit::QtToolkit& toolkit) {
   toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
   toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
   toolkit.SetDefaultFont(ui::kDefaultFont);
@@ -29,7 +29,7 @@ inline void LoadProgramFonts(platform::QtToolkit& toolkit) {
 // there). Whatever `inspect` leaves open is ended by a close request to `ownerNumber`, so a
 // failed check never hangs the test. Returns what `show` returned.
 template <class Widgets>
-int ShowAndInspect(platform::QtToolkit& toolkit, int ownerNumber,
+int ShowAndInspect(qt_toolkit::QtToolkit& toolkit, int ownerNumber,
                    const std::function<int()>& show,
                    const std::function<void(Widgets&)>& inspect) {
   QTimer::singleShot(0, [&] {
@@ -39,7 +39,7 @@ int ShowAndInspect(platform::QtToolkit& toolkit, int ownerNumber,
     }
     if (dialog == nullptr) {
       ADD_FAILURE() << "no dialog window";
-      toolkit.Queue({platform::EventKind::CloseRequest, ownerNumber, 0});
+      toolkit.Queue({seams::EventKind::CloseRequest, ownerNumber, 0});
       return;
     }
     Widgets widgets(dialog);
@@ -51,7 +51,7 @@ int ShowAndInspect(platform::QtToolkit& toolkit, int ownerNumber,
     } else {
       inspect(widgets);
     }
-    toolkit.Queue({platform::EventKind::CloseRequest, ownerNumber, 0});
+    toolkit.Queue({seams::EventKind::CloseRequest, ownerNumber, 0});
   });
   return show();
 }

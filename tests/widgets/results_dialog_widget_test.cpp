@@ -53,13 +53,13 @@ struct DialogWidgets {
 };
 
 struct ResultsDialogWidgets : ::testing::Test {
-  platform::QtToolkit toolkit;
+  qt_toolkit::QtToolkit toolkit;
   int owner = -1;
 
   void SetUp() override {
     widget_tests::LoadProgramFonts(toolkit);
     owner = toolkit.OpenWindow(0, 512, 512, "Grafikkarten-Benchmark | Tessolar",
-                               platform::WindowStyle::Titled, platform::kNoOwner);
+                               seams::WindowStyle::Titled, seams::kNoOwner);
   }
 
   // Shows the dialog with `text` and runs `inspect` on it from inside its wait.

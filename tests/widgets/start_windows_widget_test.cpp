@@ -25,14 +25,14 @@
 
 namespace {
 
-using platform::EventKind;
+using seams::EventKind;
 
 constexpr char kAdvice[] =
     "Um ein einwandfreies Benchmark-Ergebnis zu erreichen, ist es vorteilhaft, wenn alle "
     "anderen Anwendungen geschlossen sind.";
 
 struct StartWindows : ::testing::Test {
-  platform::QtToolkit toolkit;
+  qt_toolkit::QtToolkit toolkit;
 
   void SetUp() override {
     widget_tests::LoadProgramFonts(toolkit);
@@ -81,7 +81,7 @@ TEST_F(StartWindows, SplashIsTheCentredBorderlessPictureAndKeysDoNotEndIt) {
   EXPECT_TRUE(Splash()->isVisible()) << "still open after the phase";
 
   // The timer goes on; its next tick, two periods after the start, is the next event.
-  const platform::Event next = toolkit.WaitEvent();
+  const seams::Event next = toolkit.WaitEvent();
   EXPECT_EQ(next.kind, EventKind::Timer);
   EXPECT_EQ(next.number, ui::kSplashTimer);
   EXPECT_GE(elapsed.elapsed(), 3900);
