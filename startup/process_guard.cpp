@@ -59,8 +59,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 constexpr const char* kAdvice =
-    " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Grenze f\xFCr den Speicher des "
-    "Programms an (ulimit -v).";
+    " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Speichergrenze an, die f\xFCr den "
+    "Benchmark gilt (ulimit -v).";
 constexpr const char* kOutOfMemory =
     "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
 
