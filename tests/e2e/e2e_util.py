@@ -372,6 +372,17 @@ def wait_for_results_dialog(test, app, bench, timeout=RUN_TIMEOUT):
     test.fail(f"no results dialog within {timeout} s\n{app.describe()}")
 
 
+def wait_for_output(test, app, text, timeout=RUN_TIMEOUT):
+    """Waits until `text` is on the program's stdout; fails `test` when the program
+    ends first or the wait runs out."""
+    deadline = time.monotonic() + timeout
+    while text not in app.stdout():
+        test.assertTrue(app.running(), app.describe())
+        test.assertLess(time.monotonic(), deadline,
+                        f"no {text!r} on stdout within {timeout} s\n{app.describe()}")
+        time.sleep(0.1)
+
+
 def is_viewable(wid):
     """The window exists and is mapped (shown)."""
     res = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True,

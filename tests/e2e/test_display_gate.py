@@ -179,12 +179,8 @@ class DisplayGateTest(unittest.TestCase):
                 self.addCleanup(x.stop)
                 app = u.launch(self, ["2" if when == "results dialog" else "30"],
                                extra_env=x.env)
-                deadline = time.monotonic() + START_TIMEOUT
                 wanted = " Lauf 1 : " if when == "results dialog" else "OpenGL:"
-                while wanted not in app.stdout():
-                    self.assertTrue(app.running(), app.describe())
-                    self.assertLess(time.monotonic(), deadline, app.describe())
-                    time.sleep(0.1)
+                u.wait_for_output(self, app, wanted, timeout=START_TIMEOUT)
                 time.sleep(1.0)
                 self.assertTrue(app.running(), app.describe())
                 x.xvfb.kill()

@@ -42,9 +42,7 @@ class DisplayScalingTest(unittest.TestCase):
         self.assertLessEqual(abs(outer[1] - want[1]), 1)
 
         # The surface (and with it the work of every frame) is 512 x 512.
-        deadline = time.monotonic() + 30.0
-        while "OpenGL:" not in app.stdout() and time.monotonic() < deadline:
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "OpenGL:", timeout=30.0)
         line = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(line), 1, app.describe())
         self.assertEqual(u.renderer_fields(line[0])["size"], "512x512", line[0])

@@ -37,10 +37,7 @@ class RunNotesTest(unittest.TestCase):
 
     def finish(self, app):
         """Waits for the run's result line and the notes after it, then ends the program."""
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while "Lauf 1 :" not in app.stdout():
-            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "Lauf 1 :")
         time.sleep(1.0)  # the notes follow the result line before the dialog opens
         app.kill()
         for line in notes(app):
@@ -148,10 +145,7 @@ class XWaylandTest(unittest.TestCase):
         app = u.launch(self, ["1"], extra_env={
             "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
             "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while "Lauf 1 :" not in app.stdout():
-            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "Lauf 1 :")
         time.sleep(1.0)
         app.kill()
         fields = u.renderer_fields(app.stdout().splitlines()[0])
