@@ -339,6 +339,22 @@ def wait_for_framed_window(title, **options):
     return wait_for_window(title, framed=True, **options)
 
 
+def launch(test, args, binary=None, **options):
+    """Starts the program (BINARY unless `binary` is given) with `args` and the App
+    `options`; `test` closes it at its end. Returns the App."""
+    app = App(binary or BINARY, [str(a) for a in args], **options)
+    test.addCleanup(app.close)
+    return app
+
+
+def start_benchmark(test, seconds, **options):
+    """Starts runs of `seconds` (with the hint dialog off unless `options` say otherwise)
+    and returns (app, benchmark window id) once the window has its frame; `test` closes
+    the program at its end."""
+    app = launch(test, [seconds], **options)
+    return app, wait_for_framed_window(TITLE, prefix=True, timeout=START_TIMEOUT, app=app)
+
+
 def wait_for_results_dialog(test, app, bench, timeout=RUN_TIMEOUT):
     """Waits for the results dialog of the run that is going on and returns its id, placed.
     The benchmark window carries the bare title only before its first frame, so the dialog
@@ -354,6 +370,17 @@ def wait_for_results_dialog(test, app, bench, timeout=RUN_TIMEOUT):
         test.assertTrue(app.running(), app.describe())
         time.sleep(0.05)
     test.fail(f"no results dialog within {timeout} s\n{app.describe()}")
+
+
+def wait_for_output(test, app, text, timeout=RUN_TIMEOUT):
+    """Waits until `text` is on the program's stdout; fails `test` when the program
+    ends first or the wait runs out."""
+    deadline = time.monotonic() + timeout
+    while text not in app.stdout():
+        test.assertTrue(app.running(), app.describe())
+        test.assertLess(time.monotonic(), deadline,
+                        f"no {text!r} on stdout within {timeout} s\n{app.describe()}")
+        time.sleep(0.1)
 
 
 def is_viewable(wid):
@@ -459,6 +486,24 @@ def outer(client, frame):
     rectangle with the window manager's frame around it."""
     return (client.x - frame.left, client.y - frame.top,
             client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
+
+
+def half(value):
+    """Integer halving that truncates towards zero, as the program's arithmetic does."""
+    return int(value / 2)
+
+
+def centred_on(owner, size):
+    """The corner (x, y) of a rectangle of `size` (width, height) centred on the rectangle
+    `owner` (x, y, width, height), kept off negative coordinates, as the program places its
+    windows by their outer rectangles."""
+    ox, oy, ow, oh = owner
+    return max(0, ox + half(ow - size[0])), max(0, oy + half(oh - size[1]))
+
+
+def centred_on_screen(size):
+    """centred_on for the whole screen."""
+    return centred_on((0, 0, *screen_size()), size)
 
 
 def active_window():
@@ -610,7 +655,8 @@ def write_png(image, path):
 
     stride = image.width * 3
     raw = b"".join(b"\0" + image.rgb[r * stride:(r + 1) * stride] for r in range(image.height))
-    header = image.width.to_bytes(4, "big") + image.height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    header = (image.width.to_bytes(4, "big") + image.height.to_bytes(4, "big")
+              + bytes([8, 2, 0, 0, 0]))
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))

@@ -18,6 +18,7 @@ import e2e_util as u  # noqa: E402
 
 TITLE_RE = re.compile(r"Grafikkarten-Benchmark \| Tessolar(?: - (0|[1-9][0-9]?|100) %)?")
 RUN_SECONDS = 2
+# Long enough that keys sent during a run reach the run, not the results dialog.
 LONG_RUN_SECONDS = 20
 CLIENT_SIZE = (512, 512)
 
@@ -36,14 +37,6 @@ def percent(title):
 
 class BenchmarkWindowTest(unittest.TestCase):
 
-    def start(self, seconds=LONG_RUN_SECONDS):
-        """Starts the benchmark and returns (app, window id). The default run is long
-        enough that keys sent during it reach the run, not the results dialog."""
-        app = u.App(u.BINARY, [str(seconds)])
-        self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
-        return app, wid
-
     def watch_titles(self, wid):
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
@@ -58,22 +51,20 @@ class BenchmarkWindowTest(unittest.TestCase):
                                    f"{watcher.titles()}\n{app.describe()}")
 
     def test_window_is_512_client_centred_by_outer_size(self):
-        app, wid = self.start()
+        app, wid = u.start_benchmark(self, LONG_RUN_SECONDS)
         client, frame = u.wait_until_placed(wid)
         screen_w, screen_h = u.screen_size()
 
         self.assertEqual((client.width, client.height), CLIENT_SIZE)
-        outer_w = client.width + frame.left + frame.right
-        outer_h = client.height + frame.top + frame.bottom
-        want_x = (screen_w - outer_w) // 2 + frame.left
-        want_y = (screen_h - outer_h) // 2 + frame.top
+        want_x, want_y = u.centred_on_screen(u.outer(client, frame)[2:])
+        want_x, want_y = want_x + frame.left, want_y + frame.top
         where = (f"client {client}, frame {frame}, screen {screen_w}x{screen_h}: "
                  f"client corner wanted at ({want_x}, {want_y})")
         self.assertLessEqual(abs(client.x - want_x), 1, where)
         self.assertLessEqual(abs(client.y - want_y), 1, where)
 
     def test_title_counts_to_100_and_stays_there_under_the_results(self):
-        app, wid = self.start(RUN_SECONDS)
+        app, wid = u.start_benchmark(self, RUN_SECONDS)
         watcher = self.watch_titles(wid)
         seen = watcher.wait_for(lambda ts: any(percent(t) == 100 for _, t in ts), u.RUN_TIMEOUT)
         self.assertIsNotNone(seen, f"the title did not reach 100 % within {u.RUN_TIMEOUT} s; "
@@ -96,8 +87,7 @@ class BenchmarkWindowTest(unittest.TestCase):
 
         # The results dialog opens; the benchmark window keeps the last progress title
         # and no further run starts by itself.
-        dialog = u.wait_for_window(u.TITLE, timeout=u.EXIT_TIMEOUT, app=app)
-        self.assertNotEqual(dialog, wid)
+        u.wait_for_results_dialog(self, app, wid, timeout=u.EXIT_TIMEOUT)
         time.sleep(1.0)
         self.assertEqual(u.window_title(wid), u.TITLE + " - 100 %")
         self.assertEqual(watcher.titles()[-1][1], u.TITLE + " - 100 %")
@@ -106,7 +96,7 @@ class BenchmarkWindowTest(unittest.TestCase):
     def test_keys_end_program_with_exit_code_0(self):
         for name, key in (("Escape", "Escape"), ("Alt+F4", "alt+F4")):
             with self.subTest(key=name):
-                app, wid = self.start()
+                app, wid = u.start_benchmark(self, LONG_RUN_SECONDS)
                 self.wait_for_progress(app, wid)
                 u.send_key(wid, key)
                 rc = app.wait_exit(u.EXIT_TIMEOUT)
@@ -114,7 +104,7 @@ class BenchmarkWindowTest(unittest.TestCase):
                 self.assertFalse(u.window_exists(wid), "window still there after exit")
 
     def test_prints_renderer_and_surface_size(self):
-        app, wid = self.start()
+        app, wid = u.start_benchmark(self, LONG_RUN_SECONDS)
         self.wait_for_progress(app, wid)
         u.send_key(wid, "Escape")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
@@ -135,8 +125,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         # Qt without any OpenGL integration: no context can be made, so there is
         # nothing to measure. A message box and a line on stderr say so, and the
         # exit code is not 0; no run ever starts.
-        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
-        self.addCleanup(app.close)
+        app = u.launch(self, [RUN_SECONDS], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
         box = u.wait_for_window("Grafikkarten-Benchmark", timeout=u.START_TIMEOUT, app=app)
         time.sleep(0.3)
         self.assertIn("kann nicht starten", app.stderr(), app.describe())
@@ -149,7 +138,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         self.assertNotIn("OpenGL:", app.stdout())
 
     def test_picture_is_noisy_and_multicoloured(self):
-        app, wid = self.start()
+        app, wid = u.start_benchmark(self, LONG_RUN_SECONDS)
         client, _ = u.wait_until_placed(wid)
         self.wait_for_progress(app, wid)
         time.sleep(0.5)  # a few frames into the run

@@ -136,8 +136,7 @@ class DisplayGateTest(unittest.TestCase):
         before = set(watcher._first_seen)
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
-                self.addCleanup(app.close)
+                app = u.launch(self, ["1", *qt_args], extra_env=env)
                 self.assert_refused(app, said)
         time.sleep(0.5)
         self.assertEqual(set(watcher._first_seen), before, "a window appeared")
@@ -147,8 +146,7 @@ class DisplayGateTest(unittest.TestCase):
         self.addCleanup(x.stop)
         x.xvfb.send_signal(signal.SIGSTOP)
         started = time.monotonic()
-        app = u.App(u.BINARY, ["1"], extra_env=x.env)
-        self.addCleanup(app.close)
+        app = u.launch(self, ["1"], extra_env=x.env)
         self.assert_refused(app, f"DISPLAY={x.display} antwortet nicht innerhalb von 3 Sekunden")
         took = time.monotonic() - started
         print(f"\n  stopped X server: refused after {took:.1f} s", file=sys.stderr)
@@ -156,8 +154,7 @@ class DisplayGateTest(unittest.TestCase):
     def test_a_screen_of_8_bits_is_refused_without_a_window(self):
         x = PrivateX(screen="1024x768x8", wm=True)
         self.addCleanup(x.stop)
-        app = u.App(u.BINARY, ["1"], extra_env=x.env)
-        self.addCleanup(app.close)
+        app = u.launch(self, ["1"], extra_env=x.env)
         self.assert_refused(app, f"DISPLAY={x.display}", "8 Bit Farbtiefe")
         clients = x.tool("xprop", "-root", "_NET_CLIENT_LIST")
         self.assertNotIn("0x", clients, "a window was left on the screen")
@@ -168,8 +165,7 @@ class DisplayGateTest(unittest.TestCase):
         x = PrivateX(wm=True)
         self.addCleanup(x.stop)
         x.wm.send_signal(signal.SIGSTOP)
-        app = u.App(u.BINARY, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
-        self.addCleanup(app.close)
+        app = u.launch(self, ["1"], extra_env=dict(x.env, QT_XCB_GL_INTEGRATION="none"))
         self.assertEqual(app.wait_exit(START_TIMEOUT), 2, app.describe())
         ours = [ln for ln in app.stderr().splitlines() if ln.startswith(u.PREFIX)]
         self.assertEqual(len(ours), 1, app.describe())
@@ -181,15 +177,10 @@ class DisplayGateTest(unittest.TestCase):
             with self.subTest(when):
                 x = PrivateX(wm=True)
                 self.addCleanup(x.stop)
-                app = u.App(u.BINARY, ["2" if when == "results dialog" else "30"],
-                            extra_env=x.env)
-                self.addCleanup(app.close)
-                deadline = time.monotonic() + START_TIMEOUT
+                app = u.launch(self, ["2" if when == "results dialog" else "30"],
+                               extra_env=x.env)
                 wanted = " Lauf 1 : " if when == "results dialog" else "OpenGL:"
-                while wanted not in app.stdout():
-                    self.assertTrue(app.running(), app.describe())
-                    self.assertLess(time.monotonic(), deadline, app.describe())
-                    time.sleep(0.1)
+                u.wait_for_output(self, app, wanted, timeout=START_TIMEOUT)
                 time.sleep(1.0)
                 self.assertTrue(app.running(), app.describe())
                 x.xvfb.kill()

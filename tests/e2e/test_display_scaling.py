@@ -35,16 +35,14 @@ class DisplayScalingTest(unittest.TestCase):
         wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         client, frame = u.wait_until_placed(wid)
         self.assertEqual((client.width, client.height), (client_size, client_size))
-        outer_w = client.width + frame.left + frame.right
-        outer_h = client.height + frame.top + frame.bottom
+        outer = u.outer(client, frame)
+        want = u.centred_on((0, 0, screen_w, screen_h), outer[2:])
         # Centred; the frame is laid out in the window's units, so within a pixel.
-        self.assertLessEqual(abs(client.x - frame.left - (screen_w - outer_w) // 2), 1)
-        self.assertLessEqual(abs(client.y - frame.top - (screen_h - outer_h) // 2), 1)
+        self.assertLessEqual(abs(outer[0] - want[0]), 1)
+        self.assertLessEqual(abs(outer[1] - want[1]), 1)
 
         # The surface (and with it the work of every frame) is 512 x 512.
-        deadline = time.monotonic() + 30.0
-        while "OpenGL:" not in app.stdout() and time.monotonic() < deadline:
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "OpenGL:", timeout=30.0)
         line = [ln for ln in app.stdout().splitlines() if ln.startswith("OpenGL:")]
         self.assertEqual(len(line), 1, app.describe())
         self.assertEqual(u.renderer_fields(line[0])["size"], "512x512", line[0])

@@ -7,9 +7,7 @@ session bus, the settings file replaced while the hint dialog is open.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 
@@ -44,11 +42,6 @@ def dbus_processes(home):
 
 class HardConditionsTest(unittest.TestCase):
 
-    def start(self, args=("20",), binary=None, **options):
-        app = u.App(binary or u.BINARY, list(args), **options)
-        self.addCleanup(app.close)
-        return app
-
     def run_pressing_return(self, app, timeout=LIMITED_RUN_TIMEOUT):
         """Presses Return every two seconds into the active window until the program
         ends; returns its exit code."""
@@ -68,8 +61,8 @@ class HardConditionsTest(unittest.TestCase):
         seen = {}
         for kib in (100000, 300000, 500000, 600000, 700000, 800000, 900000):
             with self.subTest(limit=kib):
-                app = self.start(binary="bash",
-                                 args=["-c", f'ulimit -v {kib}; exec "$0" 1', u.BINARY])
+                app = u.launch(self, ["-c", f'ulimit -v {kib}; exec "$0" 1', u.BINARY],
+                               binary="bash")
                 code = self.run_pressing_return(app)
                 err = app.stderr()
                 seen[kib] = code
@@ -86,14 +79,14 @@ class HardConditionsTest(unittest.TestCase):
         self.assertEqual(seen.get(100000), 2)
 
     def test_thread_that_cannot_start_is_named(self):
-        app = self.start(binary="bash", args=["-c", 'ulimit -v 100000; exec "$0" 1', u.BINARY])
+        app = u.launch(self, ["-c", 'ulimit -v 100000; exec "$0" 1', u.BINARY], binary="bash")
         self.assertEqual(app.wait_exit(u.START_TIMEOUT), 2, app.describe())
         self.assertIn(u.PREFIX + "Das Programm kann keinen weiteren Thread starten (zu wenig "
                       "Arbeitsspeicher) und wird beendet.", app.stderr())
 
     def test_without_a_session_bus_no_daemon_is_left_and_nothing_written(self):
-        app = self.start(args=["1"], extra_env={"DBUS_SESSION_BUS_ADDRESS": None,
-                                                "XDG_RUNTIME_DIR": None})
+        app = u.launch(self, [1], extra_env={"DBUS_SESSION_BUS_ADDRESS": None,
+                                             "XDG_RUNTIME_DIR": None})
         home = os.path.join(app.dir, "home")
         self.assertEqual(self.run_pressing_return(app), 0, app.describe())
         self.assertIn("Lauf 1 :", app.stdout())
@@ -106,7 +99,7 @@ class HardConditionsTest(unittest.TestCase):
         """Starts with the hint shown and the settings file "HideTip=0", lets `change`
         do its work on the settings path while the hint is open, ticks the box and
         cancels. Returns the program."""
-        app = self.start(settings=b"HideTip=0\r\n")
+        app = u.launch(self, [20], settings=b"HideTip=0\r\n")
         hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         u.wait_until_placed(hint)
         change(u.settings_file(app.config))

@@ -44,9 +44,7 @@ def figure(app):
 class HiddenWindowTest(unittest.TestCase):
 
     def start(self, seconds):
-        app = u.App(u.BINARY, [str(seconds)])
-        self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
+        app, wid = u.start_benchmark(self, seconds)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
         seen = watcher.wait_for(lambda ts: any(" - " in t for _, t in ts), u.RUN_TIMEOUT)

@@ -3,7 +3,8 @@
 entry on a first start, the hint accepted, one whole run, the results dialog closed.
 Run by scripts/test-package after it has installed the package:
 
-    scripts/with-display python3 tests/e2e/test_installed.py --binary /usr/bin/grafikkarten-benchmark
+    scripts/with-display python3 tests/e2e/test_installed.py \\
+        --binary /usr/bin/grafikkarten-benchmark
 """
 
 import os
@@ -11,7 +12,6 @@ import re
 import shlex
 import shutil
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -55,23 +55,14 @@ class InstalledTest(unittest.TestCase):
         program = shutil.which(command[0])
         self.assertEqual(program, u.BINARY, f"the menu entry runs {command[0]!r}")
 
-        app = u.App(program, command[1:], settings=None)  # a first start
-        self.addCleanup(app.close)
+        app = u.launch(self, command[1:], binary=program, settings=None)  # a first start
         hint = u.wait_for_framed_window(u.TITLE, timeout=30.0, app=app)
         u.send_key(hint, "Return")  # "Akzeptieren"
         bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
         # A dock ties the window to its menu entry by the window's class.
         self.assertEqual(window_class(bench), menu_entry_key("StartupWMClass"))
 
-        deadline = time.monotonic() + RUN_TIMEOUT
-        dialog = None
-        while dialog is None and time.monotonic() < deadline:
-            found = [w for w in u.find_windows(u.TITLE) if w != bench and u.is_framed(w)]
-            dialog = found[0] if found else None
-            self.assertTrue(app.running(), app.describe())
-            time.sleep(0.2)
-        self.assertIsNotNone(dialog, f"no results dialog within {RUN_TIMEOUT} s")
-        u.wait_until_placed(dialog)
+        dialog = u.wait_for_results_dialog(self, app, bench, timeout=RUN_TIMEOUT)
         u.send_key(dialog, "Return")  # "Beenden"
         self.assertEqual(app.wait_exit(10.0), 0, app.describe())
         self.assertRegex(app.stdout(), LINE_RE)

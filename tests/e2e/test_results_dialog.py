@@ -23,13 +23,6 @@ LINE_RE = re.compile(rf" Lauf (?P<run>\d+) : {NUMBER} \( ± {NUMBER} \)")
 
 class ResultsDialogTest(unittest.TestCase):
 
-    def start(self, **options):
-        """Starts one-second runs; returns (app, benchmark window)."""
-        app = u.App(u.BINARY, ["1"], **options)
-        self.addCleanup(app.close)
-        bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
-        return app, bench
-
     def result_lines(self, app, count):
         """Waits (bounded) for `count` result lines on stdout and returns them."""
         deadline = time.monotonic() + 5.0
@@ -46,7 +39,7 @@ class ResultsDialogTest(unittest.TestCase):
             time.sleep(0.05)
 
     def test_repeat_then_quit(self):
-        app, bench = self.start()
+        app, bench = u.start_benchmark(self, 1)
         dialog = u.wait_for_results_dialog(self, app, bench)
 
         # Over the benchmark window, which still shows the last progress title.
@@ -129,7 +122,7 @@ class ResultsDialogTest(unittest.TestCase):
                 ("Alt+F4 on the benchmark window", "bench", "alt+F4"))
         for name, target, key in ways:
             with self.subTest(name):
-                app, bench = self.start()
+                app, bench = u.start_benchmark(self, 1)
                 dialog = u.wait_for_results_dialog(self, app, bench)
                 u.send_key(dialog if target == "dialog" else bench, key)
                 self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
@@ -138,7 +131,7 @@ class ResultsDialogTest(unittest.TestCase):
     def test_stdout_without_reader_changes_nothing(self):
         # `grafikkarten-benchmark | head -1`: the result line cannot be written, and the
         # program goes on to its dialog and ends normally.
-        app, bench = self.start(stdout_reader_gone=True)
+        app, bench = u.start_benchmark(self, 1, stdout_reader_gone=True)
         dialog = u.wait_for_results_dialog(self, app, bench)
         u.send_key(dialog, "Return")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())

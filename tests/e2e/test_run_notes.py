@@ -31,18 +31,13 @@ def notes(app):
 class RunNotesTest(unittest.TestCase):
 
     def start(self, seconds, extra_env=None):
-        app = u.App(u.BINARY, [str(seconds)], extra_env=extra_env)
-        self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
+        app, wid = u.start_benchmark(self, seconds, extra_env=extra_env)
         u.wait_until_placed(wid)
         return app, wid
 
     def finish(self, app):
         """Waits for the run's result line and the notes after it, then ends the program."""
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while "Lauf 1 :" not in app.stdout():
-            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "Lauf 1 :")
         time.sleep(1.0)  # the notes follow the result line before the dialog opens
         app.kill()
         for line in notes(app):
@@ -50,11 +45,15 @@ class RunNotesTest(unittest.TestCase):
         self.assertEqual(len([ln for ln in app.stdout().splitlines() if ln.strip()]), 2,
                          app.describe())
 
-    def hidden_seconds(self, app):
+    def finish_hidden_for(self, app, least, most):
+        """finish(), then checks the one note of a hidden window: it names least..most
+        seconds."""
+        self.finish(app)
         found = [HIDDEN_RE.fullmatch(ln) for ln in notes(app)]
         found = [m for m in found if m]
         self.assertEqual(len(found), 1, app.describe())
-        return float(found[0]["s"].replace(",", "."))
+        said = float(found[0]["s"].replace(",", "."))
+        self.assertTrue(least <= said <= most, notes(app))
 
     def test_an_undisturbed_run_gives_no_note(self):
         app, _ = self.start(4)
@@ -72,9 +71,7 @@ class RunNotesTest(unittest.TestCase):
         time.sleep(3.0)
         cover.kill()
         cover.wait()
-        self.finish(app)
-        said = self.hidden_seconds(app)
-        self.assertTrue(1.5 <= said <= 5.0, notes(app))
+        self.finish_hidden_for(app, 1.5, 5.0)  # hidden for 3 s
 
     def test_a_window_moved_off_the_screen_counts_as_hidden(self):
         # openbox keeps a moved window partly on the screen; fluxbox lets it go.
@@ -89,9 +86,7 @@ class RunNotesTest(unittest.TestCase):
                    str(screen_h + 100))
         time.sleep(3.0)
         u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(client.x), str(client.y))
-        self.finish(app)
-        said = self.hidden_seconds(app)
-        self.assertTrue(1.5 <= said <= 5.0, notes(app))
+        self.finish_hidden_for(app, 1.5, 5.0)  # hidden for 3 s
 
     def test_a_compositing_manager_is_asked_to_step_aside_and_named(self):
         compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
@@ -147,14 +142,10 @@ class XWaylandTest(unittest.TestCase):
                 m = re.search(r"xserver listening on display (:\d+)", f.read())
             display = m[1] if m else None
             time.sleep(0.1)
-        app = u.App(u.BINARY, ["1"], extra_env={
+        app = u.launch(self, ["1"], extra_env={
             "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
             "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
-        self.addCleanup(app.close)
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while "Lauf 1 :" not in app.stdout():
-            self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
-            time.sleep(0.1)
+        u.wait_for_output(self, app, "Lauf 1 :")
         time.sleep(1.0)
         app.kill()
         fields = u.renderer_fields(app.stdout().splitlines()[0])

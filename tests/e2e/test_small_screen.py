@@ -7,9 +7,7 @@ on a screen narrower than they are (that test opens a 360 x 300 display of its o
         --binary build/grafikkarten-benchmark
 """
 
-import re
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -21,15 +19,12 @@ class SmallScreenTest(unittest.TestCase):
     def test_window_and_surface_are_reduced_to_the_screen(self):
         screen_w, screen_h = u.screen_size()
         self.assertLess(screen_h, 512 + 40, "run this on a small screen (--screen 480x400)")
-        app = u.App(u.BINARY, ["10"])  # still running when Escape comes
-        self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
+        app, wid = u.start_benchmark(self, 10)  # still running when Escape comes
         client, frame = u.wait_until_placed(wid)
 
-        outer = (client.width + frame.left + frame.right, client.height + frame.top + frame.bottom)
-        self.assertEqual(outer, (min(512 + frame.left + frame.right, screen_w), screen_h))
-        self.assertEqual((client.x - frame.left, client.y - frame.top),
-                         ((screen_w - outer[0]) // 2, 0))
+        outer = u.outer(client, frame)
+        self.assertEqual(outer[2:], (min(512 + frame.left + frame.right, screen_w), screen_h))
+        self.assertEqual(outer[:2], ((screen_w - outer[2]) // 2, 0))
 
         u.send_key(wid, "Escape")
         self.assertEqual(app.wait_exit(10.0), 0, app.describe())
@@ -43,8 +38,7 @@ class TinyScreenTest(unittest.TestCase):
 
     def test_windows_centred_on_the_screen_shrink_dialogs_keep_their_size(self):
         with u.Display(screen="360x300"):
-            app = u.App(u.BINARY, ["1"], settings=None)
-            self.addCleanup(app.close)
+            app = u.launch(self, [1], settings=None)
             splash = u.wait_for_window(u.TITLE, timeout=30.0, app=app)
             s_client, _ = u.wait_until_placed(splash, frameless=True)
             self.assertEqual((s_client.x, s_client.y, s_client.width, s_client.height),
@@ -52,27 +46,19 @@ class TinyScreenTest(unittest.TestCase):
 
             hint = u.wait_for_framed_window(u.TITLE, timeout=30.0, app=app)
             h_client, h_frame = u.wait_until_placed(hint)
-            outer_h = 150 + h_frame.top + h_frame.bottom
+            h_outer = u.outer(h_client, h_frame)
             self.assertEqual((h_client.width, h_client.height), (400, 150))
-            self.assertEqual((h_client.x - h_frame.left, h_client.y - h_frame.top),
-                             (0, s_client.y + (225 - outer_h) // 2))
+            self.assertEqual(h_outer[:2], (0, s_client.y + (225 - h_outer[3]) // 2))
             u.wait_active(hint)
             u.press("Return")
 
             bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=30.0, app=app)
-            b_client, b_frame = u.wait_until_placed(bench)
-            self.assertEqual((b_client.width + b_frame.left + b_frame.right,
-                              b_client.height + b_frame.top + b_frame.bottom), (360, 300))
-            deadline = time.monotonic() + 30.0
-            while not [w for w in u.find_windows(u.TITLE) if w != bench]:
-                self.assertTrue(app.running() and time.monotonic() < deadline, app.describe())
-                time.sleep(0.05)
-            dialog = [w for w in u.find_windows(u.TITLE) if w != bench][0]
+            self.assertEqual(u.outer(*u.wait_until_placed(bench))[2:], (360, 300))
+            dialog = u.wait_for_results_dialog(self, app, bench, timeout=30.0)
             r_client, r_frame = u.wait_until_placed(dialog)
-            outer_r = 170 + r_frame.top + r_frame.bottom
+            r_outer = u.outer(r_client, r_frame)
             self.assertEqual((r_client.width, r_client.height), (400, 170))
-            self.assertEqual((r_client.x - r_frame.left, r_client.y - r_frame.top),
-                             (0, (300 - outer_r) // 2))
+            self.assertEqual(r_outer[:2], (0, (300 - r_outer[3]) // 2))
             u.wait_active(dialog)
             u.press("Return")
             self.assertEqual(app.wait_exit(10.0), 0, app.describe())

@@ -31,15 +31,18 @@ def decode_png(path):
 
 class StartUpTest(unittest.TestCase):
 
-    def start(self, **options):
-        app = u.App(u.BINARY, ["20"], **options)
-        self.addCleanup(app.close)
-        return app
-
     def shared_config(self):
         config = tempfile.mkdtemp(prefix="e2e-config-")
         self.addCleanup(shutil.rmtree, config, True)
         return config
+
+    def start_to_hint(self, **options):
+        """A start that goes on to the hint dialog; returns (app, splash window id, splash
+        geometry, hint dialog id)."""
+        app = u.launch(self, [20], **options)
+        splash, where = self.wait_for_splash(app)
+        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
+        return app, splash, where, hint
 
     def wait_for_splash(self, app):
         """The splash window: the title, no frame. Returns (id, client geometry)."""
@@ -48,7 +51,7 @@ class StartUpTest(unittest.TestCase):
         return wid, u.window_geometry(wid)
 
     def test_splash_is_the_centred_picture_for_two_seconds_whatever_the_keys(self):
-        app = self.start(settings=None)
+        app = u.launch(self, [20], settings=None)
         splash, where = self.wait_for_splash(app)
         seen = time.monotonic()
         screen_w, screen_h = u.screen_size()
@@ -82,17 +85,13 @@ class StartUpTest(unittest.TestCase):
 
     def test_tick_and_cancel_end_the_program_and_the_next_start_skips_the_hint(self):
         config = self.shared_config()
-        app = self.start(config=config)
-        splash, where = self.wait_for_splash(app)
-        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
+        app, _, where, hint = self.start_to_hint(config=config)
         client, frame = u.wait_until_placed(hint)
         self.assertEqual((client.width, client.height), HINT_SIZE)
-        outer_w = client.width + frame.left + frame.right
-        outer_h = client.height + frame.top + frame.bottom
+        outer = u.outer(client, frame)
         # Centred on the splash window by outer rectangles (the splash has no frame).
-        self.assertEqual((client.x - frame.left, client.y - frame.top),
-                         (max(0, where.x + int((where.width - outer_w) / 2)),
-                          max(0, where.y + int((where.height - outer_h) / 2))))
+        self.assertEqual(outer[:2],
+                         u.centred_on((where.x, where.y, where.width, where.height), outer[2:]))
         self.assertTrue(os.path.isdir(os.path.join(config, "Zendravo")), "folder created")
         self.assertIsNone(u.read_settings(config))
 
@@ -106,7 +105,7 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual(u.read_settings(config), b"HideTip = 1\r\n")
 
         # The next start goes from the splash straight to the benchmark window.
-        again = self.start(config=config)
+        again = u.launch(self, [20], config=config)
         self.wait_for_splash(again)
         bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=again)
         bench_client, _ = u.wait_until_placed(bench)
@@ -116,9 +115,7 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual(u.read_settings(config), b"HideTip = 1\r\n", "read, not rewritten")
 
     def test_return_accepts_splash_and_hint_go_together_benchmark_window_centred(self):
-        app = self.start(settings=None)
-        splash, _ = self.wait_for_splash(app)
-        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
+        app, splash, _, hint = self.start_to_hint(settings=None)
         u.wait_active(hint)
         u.press("Return")
         bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
@@ -127,12 +124,11 @@ class StartUpTest(unittest.TestCase):
         self.assertFalse(u.is_viewable(hint), "the hint dialog is still shown")
 
         client, frame = u.wait_until_placed(bench)
-        screen_w, screen_h = u.screen_size()
-        outer_w = client.width + frame.left + frame.right
-        outer_h = client.height + frame.top + frame.bottom
+        outer = u.outer(client, frame)
+        want = u.centred_on_screen(outer[2:])
         self.assertEqual((client.width, client.height), (512, 512))
-        self.assertLessEqual(abs(client.x - frame.left - (screen_w - outer_w) // 2), 1)
-        self.assertLessEqual(abs(client.y - frame.top - (screen_h - outer_h) // 2), 1)
+        self.assertLessEqual(abs(outer[0] - want[0]), 1)
+        self.assertLessEqual(abs(outer[1] - want[1]), 1)
         u.send_key(bench, "Escape")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         self.assertIsNone(u.read_settings(app.config), "an untouched hint writes nothing")
@@ -141,9 +137,7 @@ class StartUpTest(unittest.TestCase):
         # The splash window stays usable under the hint: once clicked it is the active
         # window, where Escape does nothing and Alt+F4 asks to close it, which the hint
         # takes as its own close box.
-        app = self.start(settings=None)
-        splash, where = self.wait_for_splash(app)
-        hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
+        app, splash, where, hint = self.start_to_hint(settings=None)
         u.wait_active(hint)
         u.run_tool("xdotool", "mousemove", "--sync", str(where.x + 10), str(where.y + 10),
                    "click", "1")

@@ -16,7 +16,6 @@ import argparse
 import os
 import shutil
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -29,21 +28,6 @@ RESULTS_SIZE = (400, 170)
 
 # Names as scripts/with-display --wm takes them; scripts/setup installs their packages.
 WINDOW_MANAGERS = ("openbox", "fluxbox", "xfwm4", "icewm", "kwin_x11")
-
-
-def half(value):
-    """Integer halving that truncates towards zero, as the program's arithmetic does."""
-    return int(value / 2)
-
-
-def centred_on_screen(size):
-    screen_w, screen_h = u.screen_size()
-    return half(screen_w - size[0]), half(screen_h - size[1])
-
-
-def centred_on(owner, size):
-    ox, oy, ow, oh = owner
-    return max(0, ox + half(ow - size[0])), max(0, oy + half(oh - size[1]))
 
 
 class WindowManagerCase(unittest.TestCase):
@@ -77,20 +61,19 @@ class WindowManagerCase(unittest.TestCase):
     def test_windows_centred_by_outer_rectangle_active_and_on_time(self):
         clients = u.ClientListWatcher()
         self.addCleanup(clients.stop)
-        app = u.App(u.BINARY, ["1"], settings=None)
-        self.addCleanup(app.close)
+        app = u.launch(self, [1], settings=None)
 
         # The splash: no frame, centred on the screen.
         splash = u.wait_for_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         s_client, s_frame, s_outer = self.placed(splash, frameless=True)
         self.assertEqual(u.outer(s_client, s_frame)[2:], SPLASH_SIZE, "the splash has a frame")
-        self.assertEqual(s_outer[:2], centred_on_screen(SPLASH_SIZE))
+        self.assertEqual(s_outer[:2], u.centred_on_screen(SPLASH_SIZE))
 
         # The hint dialog: centred on the splash, active.
         hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
         h_client, h_frame, h_outer = self.placed(hint)
         self.assertEqual((h_client.width, h_client.height), HINT_SIZE)
-        self.assertEqual(h_outer[:2], centred_on(s_outer, h_outer[2:]),
+        self.assertEqual(h_outer[:2], u.centred_on(s_outer, h_outer[2:]),
                          f"hint outer {h_outer}, splash outer {s_outer}")
         u.wait_active(hint)
         splash_phase = clients.joined(hint) - clients.joined(splash)
@@ -103,24 +86,15 @@ class WindowManagerCase(unittest.TestCase):
         self.addCleanup(watcher.stop)
         b_client, b_frame, b_outer = self.placed(bench)
         self.assertEqual((b_client.width, b_client.height), BENCH_SIZE)
-        self.assertEqual(b_outer[:2], centred_on_screen(b_outer[2:]), f"outer {b_outer}")
+        self.assertEqual(b_outer[:2], u.centred_on_screen(b_outer[2:]), f"outer {b_outer}")
         u.wait_active(bench)
 
         # The results dialog: centred on the benchmark window, active; Return ends.
-        deadline = time.monotonic() + u.RUN_TIMEOUT
-        while True:
-            found = [w for w in u.find_windows(u.TITLE) if w != bench]
-            if found:
-                break
-            self.assertTrue(app.running(), app.describe())
-            self.assertLess(time.monotonic(), deadline, f"no results dialog\n{app.describe()}")
-            time.sleep(0.05)
-        self.assertEqual(len(found), 1, f"two dialogs: {found}")
-        dialog = found[0]
+        dialog = u.wait_for_results_dialog(self, app, bench)
         r_client, r_frame, r_outer = self.placed(dialog)
         self.assertEqual((r_client.width, r_client.height), RESULTS_SIZE)
         b_outer = u.outer(*u.wait_until_placed(bench))
-        self.assertEqual(r_outer[:2], centred_on(b_outer, r_outer[2:]),
+        self.assertEqual(r_outer[:2], u.centred_on(b_outer, r_outer[2:]),
                          f"results outer {r_outer}, benchmark window outer {b_outer}")
         u.wait_active(dialog)
         last_frame = [t for t, title in watcher.titles() if title == u.FULL]
@@ -130,8 +104,8 @@ class WindowManagerCase(unittest.TestCase):
 
         u.press("Return")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
-        self.assertEqual(len([ln for ln in app.stdout().splitlines() if ln.startswith(" Lauf 1 : ")]),
-                         1, app.describe())
+        lines = [ln for ln in app.stdout().splitlines() if ln.startswith(" Lauf 1 : ")]
+        self.assertEqual(len(lines), 1, app.describe())
         self.report(f"frames: hint {h_frame}, benchmark window {b_frame}, results {r_frame}")
         self.report(f"splash -> hint {splash_phase:.3f} s; "
                     f"last frame -> results dialog {to_dialog * 1000:.0f} ms")

@@ -68,9 +68,7 @@ class WindowSystemTest(unittest.TestCase):
     def run_on_x11(self, extra_env):
         """A run of RUN_SECONDS that must happen on the X server; returns (figure,
         frames per second counted from the title writes, OpenGL line fields)."""
-        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=extra_env)
-        self.addCleanup(app.close)
-        wid = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
+        app, wid = u.start_benchmark(self, RUN_SECONDS, extra_env=extra_env)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
         done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
@@ -111,8 +109,7 @@ class WindowSystemTest(unittest.TestCase):
         weston = Weston()
         self.addCleanup(weston.stop)
         env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
-        app = u.App(u.BINARY, [str(RUN_SECONDS)], extra_env=env)
-        self.addCleanup(app.close)
+        app = u.launch(self, [str(RUN_SECONDS)], extra_env=env)
         deadline = time.monotonic() + u.START_TIMEOUT
         while app.running() and "kann nicht starten" not in app.stderr():
             self.assertLess(time.monotonic(), deadline, app.describe())
@@ -149,8 +146,7 @@ class WindowSystemTest(unittest.TestCase):
         ]
         for name, qt_args, env, said in rows:
             with self.subTest(name):
-                app = u.App(u.BINARY, ["1", *qt_args], extra_env=env)
-                self.addCleanup(app.close)
+                app = u.launch(self, ["1", *qt_args], extra_env=env)
                 self.assertEqual(app.wait_exit(10.0), 2, app.describe())
                 err = app.stderr()
                 self.assertEqual(err.count("\n"), 1, err)
