@@ -1,113 +1,28 @@
 #include "qt_toolkit/qt_toolkit.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdlib>
 
-#include "images/embedded_assets.h"
-#include "images/png_image.h"
 #include "qt_toolkit/frame_extents.h"
+#include "qt_toolkit/program_widgets.h"
+#include "qt_toolkit/qt_image.h"
 #include "qt_toolkit/qt_text.h"
+#include "qt_toolkit/window_placement.h"
 #include "qt_toolkit/x11_title.h"
 
 namespace qt_toolkit {
-
-// A top-level window of the program. A close request never closes it: it becomes an event.
-class ProgramWindow final : public QWidget {
- public:
-  ProgramWindow(QtToolkit& toolkit, int number, QWidget* owner, Qt::WindowFlags flags)
-      : QWidget(owner, flags), m_toolkit(toolkit), m_number(number) {}
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    event->ignore();
-    m_toolkit.Queue({seams::EventKind::CloseRequest, m_number, 0});
-  }
-
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
-    if (ClassifyNativeEvent(eventType, message) == qt_toolkit::NativeEvent::FrameExtentsChange) {
-      m_toolkit.FrameExtentsChanged(m_number);
-    }
-    return QWidget::nativeEvent(eventType, message, result);
-  }
-
- private:
-  QtToolkit& m_toolkit;
-  int m_number;
-};
-
-// Drops the notices of title writes before Qt dispatches them: the run loop's own writes
-// come back as two per frame, and the window manager answers them.
-class TitleEchoFilter final : public QAbstractNativeEventFilter {
- public:
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-    return ClassifyNativeEvent(eventType, message) == qt_toolkit::NativeEvent::TitleEcho;
-  }
-};
 
 namespace {
 
 // How long an error box may take to appear on the screen before the program ends without it.
 constexpr int kErrorShowTimeoutMs = 5000;
-
-QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const char* name : {"app_16", "app_32", "app_48", "app_64", "app_128"}) {
-    images::RgbaImage image;
-    if (images::DecodePng(images::EmbeddedAsset(name), image)) {
-      icon.addPixmap(QPixmap::fromImage(QImage(image.pixels.data(), image.width, image.height,
-                                               image.width * 4, QImage::Format_RGBA8888)
-                                            .copy()));
-    }
-  }
-  return icon;
-}
-
-// A check box that toggles on a click anywhere in its rectangle, not only on its box and
-// the width of its text.
-class WideCheckBox final : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-// A push button that marks the keyboard focus with a dotted rectangle inside its edge. The
-// style draws a focused button and the default button with the same outline, so without
-// the mark the focus on the default button could not be seen.
-class FocusMarkedButton final : public QPushButton {
- public:
-  using QPushButton::QPushButton;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPushButton::paintEvent(event);
-    if (!hasFocus()) return;
-    QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
-    painter.drawRect(rect().adjusted(3, 3, -4, -4));  // 1 px lines, 3 px inside the edge
-  }
-};
 
 }  // namespace
 
@@ -139,46 +54,15 @@ void QtToolkit::SetDefaultFont(int font) {
 
 void QtToolkit::PlaceWindow(QWidget* widget, int width, int height, int owner,
                             FrameExtents frame) {
-  // The window manager counts in device pixels, the layout in the window's own units: they
-  // differ when the desktop is scaled (within a pixel at fractional factors).
-  const qreal ratio = widget->devicePixelRatioF();
-  const auto units = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
-  frame = {units(frame.left), units(frame.right), units(frame.top), units(frame.bottom)};
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
-  int outerWidth = width + frame.left + frame.right;
-  int outerHeight = height + frame.top + frame.bottom;
-  int left = 0;
-  int top = 0;
-  const WindowRecord* ownerRecord =
-      m_windows.contains(owner) ? &m_windows.at(owner) : nullptr;
-  if (ownerRecord != nullptr) {
-    // A dialog keeps its size, even where it sticks out of a small screen.
-    const QRect outer = OuterRect(*ownerRecord);
-    left = std::max(0, outer.left() + (outer.width() - outerWidth) / 2);
-    top = std::max(0, outer.top() + (outer.height() - outerHeight) / 2);
-  } else {
-    outerWidth = std::min(outerWidth, available.width());
-    outerHeight = std::min(outerHeight, available.height());
-    left = available.left() + (available.width() - outerWidth) / 2;
-    top = available.top() + (available.height() - outerHeight) / 2;
-  }
-  const int clientWidth = std::max(1, outerWidth - frame.left - frame.right);
-  const int clientHeight = std::max(1, outerHeight - frame.top - frame.bottom);
-  widget->setFixedSize(clientWidth, clientHeight);
-  widget->setGeometry(left + frame.left, top + frame.top, clientWidth, clientHeight);
+  const auto ownerIt = m_windows.find(owner);
+  qt_toolkit::PlaceWindow(widget, width, height,
+                          ownerIt != m_windows.end() ? std::optional(OuterRect(ownerIt->second))
+                                                     : std::nullopt,
+                          frame);
 }
 
 QRect QtToolkit::OuterRect(const WindowRecord& record) const {
-  // Qt's own frameGeometry() can lag behind a window manager that frames the window late
-  // (fluxbox); the extents the window carries are current.
-  const std::optional<FrameExtents> frame =
-      record.titled ? ReadFrameExtents(record.widget->winId()) : FrameExtents{};
-  if (!frame) return record.widget->frameGeometry();
-  const qreal ratio = record.widget->devicePixelRatioF();
-  const auto units = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
-  return record.widget->geometry().adjusted(-units(frame->left), -units(frame->top),
-                                            units(frame->right), units(frame->bottom));
+  return qt_toolkit::OuterRect(record.widget, record.titled);
 }
 
 void QtToolkit::FrameExtentsChanged(int window) {
@@ -345,12 +229,10 @@ void QtToolkit::AddTimer(int window, int timer, int periodMs) {
 }
 
 int QtToolkit::DecodeImage(int image, std::string_view asset) {
-  images::RgbaImage decoded;
-  if (!images::DecodePng(images::EmbeddedAsset(asset), decoded)) return -1;
+  std::optional<QImage> decoded = DecodeAssetImage(asset);
+  if (!decoded) return -1;
   if (image == seams::kToolkitChooses) image = m_nextImage++;
-  m_images[image] = QImage(decoded.pixels.data(), decoded.width, decoded.height,
-                           decoded.width * 4, QImage::Format_RGBA8888)
-                        .copy();
+  m_images[image] = std::move(*decoded);
   return image;
 }
 
@@ -361,127 +243,6 @@ seams::Size QtToolkit::ImageSize(int image) {
 }
 
 void QtToolkit::ReleaseImage(int image) { m_images.erase(image); }
-
-int QtToolkit::AddControl(QWidget* widget, int x, int y, int width, int height) {
-  widget->setFont(m_defaultFont);
-  widget->setGeometry(x, y, width, height);
-  widget->show();
-  const int number = m_nextControl++;
-  m_controls[number] = widget;
-  return number;
-}
-
-int QtToolkit::AddImage(int x, int y, int width, int height, int image) {
-  QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return seams::kNoControl;
-  auto* label = new QLabel(parent);
-  const auto it = m_images.find(image);
-  if (it != m_images.end()) {
-    label->setPixmap(QPixmap::fromImage(it->second));
-    width = it->second.width();
-    height = it->second.height();
-  }
-  return AddControl(label, x, y, width, height);
-}
-
-int QtToolkit::AddText(int x, int y, int width, int height, std::string_view text,
-                       seams::TextAlign align) {
-  QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return seams::kNoControl;
-  auto* label = new QLabel(FromCp1252(text), parent);
-  label->setWordWrap(true);
-  label->setAlignment((align == seams::TextAlign::Right ? Qt::AlignRight : Qt::AlignLeft) |
-                      Qt::AlignTop);
-  return AddControl(label, x, y, width, height);
-}
-
-int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view text) {
-  QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return seams::kNoControl;
-  auto* box = new WideCheckBox(FromCp1252(text), parent);
-  const int number = AddControl(box, x, y, width, height);
-  const int window = m_currentWindow;
-  QObject::connect(box, &QCheckBox::clicked, box, [this, window, number] {
-    Queue({seams::EventKind::ControlActivated, window, number});
-  });
-  return number;
-}
-
-int QtToolkit::AddButton(int x, int y, int width, int height, std::string_view text,
-                         bool isDefault) {
-  QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return seams::kNoControl;
-  auto* button = new FocusMarkedButton(FromCp1252(text), parent);
-  button->setAutoDefault(false);
-  button->setDefault(isDefault);
-  const int number = AddControl(button, x, y, width, height);
-  const int window = m_currentWindow;
-  QObject::connect(button, &QPushButton::clicked, button, [this, window, number] {
-    Queue({seams::EventKind::ControlActivated, window, number});
-  });
-  return number;
-}
-
-int QtToolkit::AddTextBox(int x, int y, int width, int height) {
-  QWidget* parent = WindowWidget(m_currentWindow);
-  if (parent == nullptr) return seams::kNoControl;
-  auto* box = new QPlainTextEdit(parent);
-  box->setReadOnly(true);
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  box->setFocusPolicy(Qt::StrongFocus);
-  box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  box->setWordWrapMode(QTextOption::NoWrap);
-  box->setTabChangesFocus(true);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // No menus of their own (Qt's would be English); Ctrl+A and Ctrl+C still select and copy.
-  box->setContextMenuPolicy(Qt::NoContextMenu);
-  // Fusion draws the frame on the box's outermost pixels, and the white text area starts
-  // right inside it. At a fractional scale (QT_SCALE_FACTOR 1.25, 1.5) both edges round to
-  // device pixels, and a line falls outside what the box may paint or under the text area.
-  // One pixel of room on either side of the line keeps all four.
-  box->setStyleSheet(QStringLiteral("QPlainTextEdit { margin: 1px; padding: 1px; }"));
-  box->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-  box->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-  return AddControl(box, x, y, width, height);
-}
-
-void QtToolkit::SetControlFont(int control, int font) {
-  QWidget* widget = ControlWidget(control);
-  const auto it = m_fonts.find(font);
-  if (widget != nullptr && it != m_fonts.end()) widget->setFont(it->second);
-}
-
-void QtToolkit::SetControlText(int control, std::string_view text) {
-  QWidget* widget = ControlWidget(control);
-  if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-    box->setPlainText(FromCp1252(text));  // LF starts a new line; shown from the top
-    box->moveCursor(QTextCursor::Start);
-  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(FromCp1252(text));
-  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    button->setText(FromCp1252(text));
-  }
-}
-
-void QtToolkit::SetFocus(int control) {
-  if (QWidget* widget = ControlWidget(control)) widget->setFocus(Qt::OtherFocusReason);
-}
-
-int QtToolkit::FocusedControl() {
-  const QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr) return seams::kNoControl;
-  for (const auto& [number, widget] : m_controls) {
-    if (widget == focus) return number;
-  }
-  return seams::kNoControl;
-}
-
-bool QtToolkit::IsChecked(int control) {
-  const auto* box = qobject_cast<QCheckBox*>(ControlWidget(control));
-  return box != nullptr && box->isChecked();
-}
-
 void QtToolkit::Queue(const seams::Event& event) { m_events.push_back(event); }
 
 seams::Event QtToolkit::WaitEvent() {

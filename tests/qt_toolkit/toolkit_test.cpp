@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +26,7 @@
 
 #include "qt_toolkit/frame_extents.h"
 #include "qt_toolkit/qt_toolkit.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -32,11 +35,42 @@ using seams::EventKind;
 using seams::kNoOwner;
 using seams::WindowStyle;
 
-void Settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+using support::WaitUntil;
+
+// A round trip on Qt's own X connection: every request the program made before it has
+// reached the server, and every event the server sent before it has arrived.
+void SyncWithServer() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return;
+  xcb_connection_t* connection = x11->connection();
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
+
+// Whether the window manager lists `widget` among the windows it manages (_NET_CLIENT_LIST).
+bool Managed(QWidget* widget) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return false;
+  xcb_connection_t* connection = x11->connection();
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, 16, "_NET_CLIENT_LIST"), nullptr);
+  if (atom == nullptr) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_get_property_reply_t* list = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  std::free(atom);
+  if (list == nullptr) return false;
+  const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+  const int count = list->format == 32 ? xcb_get_property_value_length(list) / 4 : 0;
+  const bool found =
+      std::find(windows, windows + count, static_cast<xcb_window_t>(widget->winId())) !=
+      windows + count;
+  std::free(list);
+  return found;
+}
+
+// Whether the window manager has framed `widget`: it carries frame extents.
+bool Framed(QWidget* widget) { return qt_toolkit::ReadFrameExtents(widget->winId()).has_value(); }
 
 // Waits (bounded) until the window is the active one, as the window manager decides.
 bool WaitActive(QWidget* window) {
@@ -66,12 +100,19 @@ struct ToolkitFixture : ::testing::Test {
   std::unique_ptr<qt_toolkit::QtToolkit> toolkit = std::make_unique<qt_toolkit::QtToolkit>();
   void TearDown() override {
     toolkit.reset();
-    Settle(50);
+    SyncWithServer();  // the windows' destruction has reached the server
+    QCoreApplication::processEvents();
   }
   int Open(int window, int width, int height, int owner = kNoOwner,
            WindowStyle style = WindowStyle::Titled) {
     const int number = toolkit->OpenWindow(window, width, height, "Test", style, owner);
-    Settle(150);
+    QWidget* widget = toolkit->WindowWidget(number);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    if (style != WindowStyle::Popup) {
+      EXPECT_TRUE(WaitUntil([widget] { return Framed(widget); })) << "not framed";
+    }
+    SyncWithServer();
+    QCoreApplication::processEvents();
     return number;
   }
   // Drains what the windows produced while they were being set up.
@@ -188,7 +229,8 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
   const int window = Open(0, 200, 100);
   TitleWatcher watcher(toolkit->WindowWidget(window)->winId());
   for (int i = 0; i < 30; ++i) toolkit->SetWindowTitle(window, i < 10 ? "A 1 %" : "A 2 %");
-  Settle(100);
+  WaitUntil([&] { return watcher.Writes().first >= 30 && watcher.Writes().second >= 30; });
+  SyncWithServer();  // a write beyond the 30 would have reached the server by now
   EXPECT_EQ(watcher.Writes(), std::make_pair(30, 30));
   EXPECT_EQ(watcher.Read(),
             std::make_pair(Property{"UTF8_STRING", "A 2 %"}, Property{"STRING", "A 2 %"}));
@@ -198,15 +240,17 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
 
   // Qt writes a title of its own the same way.
   widget->setWindowTitle(QStringLiteral("B 3 %"));
-  Settle(50);
-  EXPECT_EQ(watcher.Read(),
-            std::make_pair(Property{"UTF8_STRING", "B 3 %"}, Property{"STRING", "B 3 %"}));
+  const auto titleB =
+      std::make_pair(Property{"UTF8_STRING", "B 3 %"}, Property{"STRING", "B 3 %"});
+  WaitUntil([&] { return watcher.Read() == titleB; });
+  EXPECT_EQ(watcher.Read(), titleB);
 
   // Beyond ASCII: UTF-8 in _NET_WM_NAME, Latin-1 in WM_NAME.
   const int before = watcher.Writes().first;
   toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
   toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
-  Settle(100);
+  WaitUntil([&] { return watcher.Writes().first >= before + 2; });
+  SyncWithServer();
   EXPECT_EQ(watcher.Writes().first, before + 2);
   EXPECT_EQ(watcher.Read(), std::make_pair(Property{"UTF8_STRING", "Gr\xC3\xBC\xC3\x9F" "e 4 %"},
                                            Property{"STRING", "Gr\xFC\xDF" "e 4 %"}));
@@ -291,10 +335,17 @@ TEST_F(ToolkitFixture, FirstTitledWindowIsNotMovedAfterItIsShown) {
   other.setWindowTitle("Another program");
   other.resize(200, 100);
   other.show();
-  Settle(300);
+  // The guess for the first window reads the frames of the windows the manager lists.
+  ASSERT_TRUE(WaitUntil([&] { return Framed(&other) && Managed(&other); }))
+      << "the other program's window was not framed";
   const int window = toolkit->OpenWindow(0, 300, 200, "Test", WindowStyle::Titled, kNoOwner);
-  const QRect placed = toolkit->WindowWidget(window)->geometry();
-  Settle(300);
+  QWidget* widget = toolkit->WindowWidget(window);
+  const QRect placed = widget->geometry();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Framed(widget) && widget->isActiveWindow();
+  })) << "not framed and active";
+  SyncWithServer();  // a move the frame extents caused has come back
+  QCoreApplication::processEvents();
   EXPECT_EQ(toolkit->WindowWidget(window)->geometry(), placed) << "moved once it was shown";
   // By the extents the window manager set (Qt's frameGeometry() may lag behind them).
   const std::optional<qt_toolkit::FrameExtents> frame =
@@ -358,7 +409,7 @@ TEST_F(ToolkitFixture, ShortcutsComeBeforeTheFocusedButtonAndFollowTheActiveWind
   ASSERT_TRUE(WaitActive(toolkit->WindowWidget(other)));
   Drain();
   QTest::keyClick(toolkit->WindowWidget(other), Qt::Key_Escape);
-  Settle(50);
+  QCoreApplication::processEvents();
   EXPECT_EQ(toolkit->PollEvent().kind, EventKind::None);
   EXPECT_EQ(toolkit->FocusedControl(), seams::kNoControl);
 }
