@@ -92,7 +92,6 @@ class QtToolkit final : public seams::Toolkit {
   // PlaceWindow and OuterRect of window_placement.h, for a window of the registry.
   void PlaceWindow(QWidget* widget, int width, int height, int owner, FrameExtents frame);
   QRect OuterRect(const WindowRecord& record) const;  // in the window's units
-  bool WriteTitleToX(WindowRecord& record, std::string_view title);
   void TellTitle(const WindowRecord& record) const;
   void TellTitles();
 
