@@ -183,8 +183,12 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
   cover->raise();
   ASSERT_TRUE(
       WaitUntil([&] { return cover->windowHandle() && cover->windowHandle()->isExposed(); }));
-  bench::DrawTestFrame(*scene);  // finished, not shown
-  EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while another window covers it all";
+  // The X server tells of the cover a moment after it is shown: frames are drawn (finished,
+  // not shown) until one is reported hidden.
+  EXPECT_TRUE(WaitUntil([&] {
+    bench::DrawTestFrame(*scene);
+    return device->SurfaceHidden();
+  })) << "a frame drawn while another window covers it all";
   cover.reset();
   EXPECT_EQ(ShownMismatches(), 0) << "after uncovering";
   bench::DrawTestFrame(*scene);
