@@ -169,9 +169,17 @@ void QtToolkit::SetWindowTitle(int window, std::string_view title) {
   WindowRecord& record = it->second;
   // The run loop sets the title on every frame: straight onto the X window, both properties
   // as Qt writes them, and the widget is told later (TellTitle), once.
-  if (m_titleWriter.Write(record.widget->internalWinId(), title)) {
+  const WId native = record.widget->internalWinId();
+  if (m_titleWriter.Write(native, title)) {
     record.untoldTitle.assign(title);
     record.titleUntold = true;
+    // Frame extents notices must come through while the window may still be placed again.
+    if (record.quietWindow == 0 &&
+        (record.corrections >= 2 || std::chrono::steady_clock::now() > record.placingUntil)) {
+      // Asked once per run: a window whose mask stays (0) is not asked on every frame.
+      record.quietWindow = native;
+      record.qtEventMask = m_titleWriter.DropPropertyNotices(native);
+    }
     return;
   }
   record.titleUntold = false;
@@ -189,6 +197,13 @@ void QtToolkit::SetWindowTitle(int window, std::string_view title) {
 
 // The X window already carries the title; QWidget writes it once more, unchanged.
 void QtToolkit::TellTitle(const WindowRecord& record) const {
+  if (record.quietWindow != 0) {
+    // A native window Qt made anew meanwhile selects its own events already.
+    if (record.qtEventMask != 0 && record.widget->internalWinId() == record.quietWindow) {
+      m_titleWriter.SelectEvents(record.quietWindow, record.qtEventMask);
+    }
+    record.quietWindow = 0;
+  }
   if (!record.titleUntold) return;
   record.titleUntold = false;
   record.widget->setWindowTitle(FromCp1252(record.untoldTitle));

@@ -86,6 +86,11 @@ class QtToolkit final : public seams::Toolkit {
     // A title written onto the X window directly, which the widget has not been told yet.
     mutable std::string untoldTitle;
     mutable bool titleUntold = false;
+    // While titles are written directly and placement is over, the native window `quietWindow`
+    // selects Qt's `qtEventMask` (0: left as it was) without property notices; TellTitle
+    // selects it again.
+    mutable WId quietWindow = 0;
+    mutable std::uint32_t qtEventMask = 0;
   };
 
   int AddControl(QWidget* widget, int x, int y, int width, int height);

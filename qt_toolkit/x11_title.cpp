@@ -52,4 +52,26 @@ bool X11TitleWriter::Write(WId window, std::string_view title) {
   return true;
 }
 
+std::uint32_t X11TitleWriter::DropPropertyNotices(WId window) const {
+  if (m_connection == nullptr || window == 0) return 0;
+  auto* connection = static_cast<xcb_connection_t*>(m_connection);
+  const auto xwindow = static_cast<xcb_window_t>(window);
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, xwindow), nullptr);
+  if (attributes == nullptr) return 0;
+  const std::uint32_t selected = attributes->your_event_mask;
+  std::free(attributes);
+  if ((selected & XCB_EVENT_MASK_PROPERTY_CHANGE) == 0) return 0;
+  SelectEvents(window, selected & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
+  return selected;
+}
+
+void X11TitleWriter::SelectEvents(WId window, std::uint32_t mask) const {
+  if (m_connection == nullptr || window == 0) return;
+  auto* connection = static_cast<xcb_connection_t*>(m_connection);
+  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window),
+                               XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection);
+}
+
 }  // namespace qt_toolkit

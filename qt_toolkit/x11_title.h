@@ -17,6 +17,15 @@ class X11TitleWriter {
   // placeholder).
   bool Write(WId window, std::string_view title);
 
+  // While titles are written this way, their notices (and the window manager's
+  // _NET_WM_VISIBLE_NAME) would wake Qt's X reader on every write, only to be dropped:
+  // the window's event mask on Qt's connection loses PropertyChangeMask. Returns the mask
+  // selected before (one round trip), or 0 with nothing changed (no connection, no such
+  // window, no property notices selected).
+  std::uint32_t DropPropertyNotices(WId window) const;
+  // Selects `mask`, as returned by DropPropertyNotices, on the window again.
+  void SelectEvents(WId window, std::uint32_t mask) const;
+
  private:
   bool Resolve();
 

@@ -265,6 +265,52 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
             std::make_pair(Property{"UTF8_STRING", "A 100 %"}, Property{"STRING", "A 100 %"}));
 }
 
+// The events Qt's own connection selects on a window.
+std::uint32_t QtEventMask(WId window) {
+  xcb_connection_t* connection =
+      qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)),
+      nullptr);
+  const std::uint32_t mask = attributes != nullptr ? attributes->your_event_mask : 0;
+  std::free(attributes);
+  return mask;
+}
+
+// Titles written straight onto the window stop its property notices reaching Qt, but only
+// once it can no longer be placed again (frame extents arrive as property notices); the
+// widget told of the title selects exactly Qt's own events again.
+TEST_F(ToolkitFixture, DirectTitlesSilencePropertyNoticesOnlyAfterPlacementUntilTold) {
+  QElapsedTimer sinceOpening;
+  sinceOpening.start();
+  const int window = Open(0, 200, 100);
+  const WId native = toolkit->WindowWidget(window)->winId();
+  const std::uint32_t qtMask = QtEventMask(native);
+  ASSERT_NE(qtMask & XCB_EVENT_MASK_PROPERTY_CHANGE, 0u);
+
+  toolkit->SetWindowTitle(window, "A 1 %");
+  EXPECT_EQ(QtEventMask(native), qtMask) << "dropped while the window may be placed again";
+  while (sinceOpening.elapsed() < 2200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  for (int i = 0; i < 3; ++i) {
+    toolkit->SetWindowTitle(window, "A 2 %");
+    toolkit->PollEvent();
+    EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
+  }
+
+  EXPECT_EQ(toolkit->WindowWidget(window)->windowTitle(), QStringLiteral("A 2 %"));
+  EXPECT_EQ(QtEventMask(native), qtMask);
+  // A title Qt writes itself leaves the mask alone; the next run drops it once more.
+  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e");
+  EXPECT_EQ(QtEventMask(native), qtMask);
+  toolkit->AddTimer(window, 1, 10);
+  toolkit->SetWindowTitle(window, "A 3 %");
+  EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
+  Drain();
+  EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
+  EXPECT_EQ(toolkit->WaitEvent().kind, EventKind::Timer);
+  EXPECT_EQ(QtEventMask(native), qtMask);
+}
+
 TEST_F(ToolkitFixture, ClosingAWindowTakesOwnedWindowsAndTheirQueuedEvents) {
   const int owner = Open(0, 300, 300);
   const int dialog = Open(seams::kToolkitChooses, 200, 100, owner);
