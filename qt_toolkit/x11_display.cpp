@@ -56,6 +56,17 @@ std::string Printable(const std::string& text) {
   return result;
 }
 
+using ScreenResources = Reply<xcb_randr_get_screen_resources_current_reply_t>;
+
+// The screen's CRTCs, outputs and modes as RandR tells them; nullptr without RandR.
+ScreenResources ReadScreenResources(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return nullptr;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  return ScreenResources(xcb_randr_get_screen_resources_current_reply(
+      connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+}
+
 }  // namespace
 
 std::string CompositingManagerName() {
@@ -96,12 +107,7 @@ void RequestCompositorBypass(std::uintptr_t topLevel) {
 double RefreshRateAt(int x, int y) {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return 0.0;
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-  if (randr == nullptr || !randr->present) return 0.0;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-      xcb_randr_get_screen_resources_current_reply(
-          connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+  const ScreenResources resources = ReadScreenResources(connection);
   if (resources == nullptr) return 0.0;
   const xcb_randr_crtc_t* crtcs =
       xcb_randr_get_screen_resources_current_crtcs(resources.get());
@@ -174,12 +180,7 @@ bool IsXWayland() {
   if (extension != nullptr && extension->present) return true;
   // XWayland before 23.1 has no extension of its own, but names its RandR outputs
   // XWAYLAND0, XWAYLAND1, ...
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-  if (randr == nullptr || !randr->present) return false;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-      xcb_randr_get_screen_resources_current_reply(
-          connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+  const ScreenResources resources = ReadScreenResources(connection);
   if (resources == nullptr) return false;
   const xcb_randr_output_t* outputs =
       xcb_randr_get_screen_resources_current_outputs(resources.get());
