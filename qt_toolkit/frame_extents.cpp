@@ -1,37 +1,19 @@
 #include "qt_toolkit/frame_extents.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
+
+#include "qt_toolkit/x11_connection.h"
 
 namespace qt_toolkit {
 namespace {
 
-xcb_connection_t* Connection() {
-  auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (reply == nullptr) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
 // The process has one X connection; its atoms are interned once.
 xcb_atom_t FrameExtentsAtom(xcb_connection_t* connection) {
-  static const xcb_atom_t atom = Atom(connection, "_NET_FRAME_EXTENTS");
+  static const xcb_atom_t atom = InternAtom(connection, "_NET_FRAME_EXTENTS");
   return atom;
 }
 
@@ -40,7 +22,7 @@ xcb_window_t Root(xcb_connection_t* connection) {
 }
 
 bool Supports(xcb_connection_t* connection, xcb_atom_t wanted) {
-  const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
+  const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
   if (supported == XCB_ATOM_NONE || wanted == XCB_ATOM_NONE) return false;
   const xcb_get_property_cookie_t cookie =
       xcb_get_property(connection, 0, Root(connection), supported, XCB_ATOM_ATOM, 0, 4096);
@@ -61,7 +43,7 @@ void SendRequest(xcb_connection_t* connection, xcb_window_t window) {
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = window;
-  message.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  message.type = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   xcb_send_event(connection, 0, Root(connection),
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
@@ -105,7 +87,7 @@ std::optional<FrameExtents> Read(xcb_connection_t* connection, xcb_window_t wind
 // window managers give resizable windows a thicker bottom edge (a grip): the program's
 // fixed-size windows are guessed to have a bottom edge as wide as the left one.
 std::optional<FrameExtents> ForeignFrame(xcb_connection_t* connection) {
-  const xcb_atom_t list = Atom(connection, "_NET_CLIENT_LIST");
+  const xcb_atom_t list = InternAtom(connection, "_NET_CLIENT_LIST");
   if (list == XCB_ATOM_NONE) return std::nullopt;
   const xcb_get_property_cookie_t cookie =
       xcb_get_property(connection, 0, Root(connection), list, XCB_ATOM_WINDOW, 0, 64);
@@ -140,7 +122,7 @@ std::optional<FrameExtents> ForeignFrame(xcb_connection_t* connection) {
 }  // namespace
 
 std::optional<FrameExtents> ReadFrameExtents(WId window) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return std::nullopt;
   return Read(connection, static_cast<xcb_window_t>(window));
 }
@@ -155,10 +137,10 @@ NativeEvent ClassifyNativeEvent(const QByteArray& eventType, const void* message
   };
   static const Atoms atoms = [] {
     Atoms found;
-    if (xcb_connection_t* connection = Connection()) {
+    if (xcb_connection_t* connection = XConnection()) {
       found.frameExtents = FrameExtentsAtom(connection);
-      found.netWmName = Atom(connection, "_NET_WM_NAME");
-      found.visibleName = Atom(connection, "_NET_WM_VISIBLE_NAME");
+      found.netWmName = InternAtom(connection, "_NET_WM_NAME");
+      found.visibleName = InternAtom(connection, "_NET_WM_VISIBLE_NAME");
     }
     return found;
   }();
@@ -184,9 +166,9 @@ FrameExtentsGuide::~FrameExtentsGuide() { DropProbe(); }
 void FrameExtentsGuide::Prepare() {
   if (m_prepared) return;
   m_prepared = true;
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return;
-  m_requestSupported = Supports(connection, Atom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
+  m_requestSupported = Supports(connection, InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
   if (!m_requestSupported) return;
   m_probe = CreateProbe(connection);
   SendRequest(connection, m_probe);
@@ -194,7 +176,7 @@ void FrameExtentsGuide::Prepare() {
 }
 
 void FrameExtentsGuide::DropProbe() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (m_probe == 0 || connection == nullptr) return;
   xcb_destroy_window(connection, m_probe);
   xcb_flush(connection);
@@ -202,7 +184,7 @@ void FrameExtentsGuide::DropProbe() {
 }
 
 bool FrameExtentsGuide::ProbeAnswered() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (m_probe == 0 || connection == nullptr) return false;
   m_probeExtents = Read(connection, m_probe);
   if (!m_probeExtents) return false;
@@ -216,7 +198,7 @@ FrameExtents FrameExtentsGuide::Guess(bool owned) const {
   if (m_probeExtents) return *m_probeExtents;
   // The first titled window: other programs' windows show what frames this window manager
   // draws (on a desktop there is nearly always one).
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   const std::optional<FrameExtents> foreign =
       connection != nullptr ? ForeignFrame(connection) : std::nullopt;
   return foreign.value_or(FrameExtents{});
@@ -225,7 +207,7 @@ FrameExtents FrameExtentsGuide::Guess(bool owned) const {
 FrameExtents FrameExtentsGuide::Predict(WId window, bool owned) {
   Prepare();
   if (m_mapped[owned ? 1 : 0]) return *m_mapped[owned ? 1 : 0];
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr || !m_requestSupported ||
       m_answers == Answers::OnlyAfterMapping) {
     return Guess(owned);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "qt_toolkit/x11_connection.h"
+
 namespace qt_toolkit {
 namespace {
 
@@ -20,21 +22,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* Connection() {
-  auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name, bool onlyIfExists) {
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()),
-                      name.c_str()),
-      nullptr));
-  return reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 // A property's bytes as text up to its first NUL; empty when the window has none.
 std::string TextProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -70,19 +57,19 @@ ScreenResources ReadScreenResources(xcb_connection_t* connection) {
 }  // namespace
 
 std::string CompositingManagerName() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return {};
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   const int screen = DefaultScreen(x11->display());
   const xcb_atom_t selection =
-      Atom(connection, "_NET_WM_CM_S" + std::to_string(screen), false);
+      InternAtom(connection, "_NET_WM_CM_S" + std::to_string(screen), false);
   if (selection == XCB_ATOM_NONE) return {};
   Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, selection), nullptr));
   if (owner == nullptr || owner->owner == XCB_WINDOW_NONE) return {};
   std::string name = TextProperty(connection, owner->owner,
-                                   Atom(connection, "_NET_WM_NAME", true),
-                                   Atom(connection, "UTF8_STRING", false));
+                                   InternAtom(connection, "_NET_WM_NAME", true),
+                                   InternAtom(connection, "UTF8_STRING", false));
   if (name.empty()) {
     name = TextProperty(connection, owner->owner, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
   }
@@ -94,9 +81,9 @@ std::string CompositingManagerName() {
 }
 
 void RequestCompositorBypass(std::uintptr_t topLevel) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr || topLevel == 0) return;
-  const xcb_atom_t bypass = Atom(connection, "_NET_WM_BYPASS_COMPOSITOR", false);
+  const xcb_atom_t bypass = InternAtom(connection, "_NET_WM_BYPASS_COMPOSITOR", false);
   if (bypass == XCB_ATOM_NONE) return;
   const std::uint32_t on = 1;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(topLevel),
@@ -105,7 +92,7 @@ void RequestCompositorBypass(std::uintptr_t topLevel) {
 }
 
 double RefreshRateAt(int x, int y) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return 0.0;
   const ScreenResources resources = ReadScreenResources(connection);
   if (resources == nullptr) return 0.0;
@@ -140,7 +127,7 @@ double RefreshRateAt(int x, int y) {
 
 VisibilityWatch::VisibilityWatch(std::uintptr_t window)
     : m_window(static_cast<std::uint32_t>(window)) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr || window == 0) return;
   // Qt selects its own events on the window; visibility changes are added to them.
   Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
@@ -172,7 +159,7 @@ bool VisibilityWatch::nativeEventFilter(const QByteArray&, void* message, qintpt
 }
 
 bool IsXWayland() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return false;
   static const char kName[] = "XWAYLAND";
   Reply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(

@@ -1,35 +1,19 @@
 #include "qt_toolkit/x11_title.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
+#include "qt_toolkit/x11_connection.h"
+
 namespace qt_toolkit {
-namespace {
-
-xcb_atom_t Intern(xcb_connection_t* connection, std::string_view name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-      nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
 
 bool X11TitleWriter::Resolve() {
   m_resolved = true;
-  auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
-  auto* connection = x11 != nullptr ? x11->connection() : nullptr;
+  xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return false;
-  m_netWmName = Intern(connection, "_NET_WM_NAME");
-  m_utf8String = Intern(connection, "UTF8_STRING");
+  m_netWmName = InternAtom(connection, "_NET_WM_NAME");
+  m_utf8String = InternAtom(connection, "UTF8_STRING");
   if (m_netWmName != XCB_ATOM_NONE && m_utf8String != XCB_ATOM_NONE) m_connection = connection;
   return m_connection != nullptr;
 }
