@@ -11,9 +11,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QtGlobal>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +24,7 @@
 
 #include "encoding/cp1252.h"
 #include "startup/display_choice.h"
+#include "startup/process_guard.h"
 
 namespace startup {
 namespace {
@@ -180,31 +178,6 @@ std::string ReachWayland() {
 
 // The line said when the display connection breaks; prepared while the display is known.
 std::string g_lostLine;
-int g_lostExitCode = 1;
-QtMessageHandler g_previousHandler = nullptr;
-
-void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  // Qt's X11 and Wayland platforms say this and then call exit(1), which would run the
-  // destructors of windows and GL objects over the dead connection.
-  if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
-                               message.startsWith(QLatin1String("The Wayland connection broke")))) {
-    std::cout.flush();
-    const std::string line = g_lostLine + "\n";
-    std::size_t done = 0;
-    while (done < line.size()) {
-      const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(g_lostExitCode);
-  }
-  if (g_previousHandler != nullptr) {
-    g_previousHandler(type, context, message);
-  } else {
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-  }
-}
 
 }  // namespace
 
@@ -313,13 +286,15 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
 }
 
 void EndOnLostDisplay(int exitCode) {
-  g_lostExitCode = exitCode;
   if (g_lostLine.empty()) {
     g_lostLine = Line("Die Verbindung zur Anzeige ist abgebrochen, der Benchmark endet. Ein "
                       "Lauf, der gerade lief, gibt keinen Messwert.",
                       {});
   }
-  g_previousHandler = qInstallMessageHandler(OnQtMessage);
+  // Qt's X11 and Wayland platforms say this and then call exit(1), which would run the
+  // destructors of windows and GL objects over the dead connection.
+  EndOnQtMessage("The X11 connection broke", g_lostLine, exitCode);
+  EndOnQtMessage("The Wayland connection broke", g_lostLine, exitCode);
 }
 
 }  // namespace startup

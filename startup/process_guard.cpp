@@ -6,10 +6,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "encoding/cp1252.h"
 #include "os/file_access.h"
@@ -19,14 +23,22 @@ namespace {
 
 // The line, made once while memory is there; a failing allocation must not need any.
 std::string g_outOfMemoryLine;
-std::string g_noThreadLine;
 std::terminate_handler g_previousTerminate = nullptr;
+
+// The Qt messages that end the program, each with its line, made while memory is there.
+struct EndingMessage {
+  QString prefix;
+  std::string line;
+  int exitCode = 0;
+};
+std::vector<EndingMessage> g_endingMessages;
 QtMessageHandler g_previousMessageHandler = nullptr;
 
 void WriteAll(const std::string& line) {
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t put = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
@@ -46,12 +58,13 @@ void WriteAll(const std::string& line) {
   std::abort();
 }
 
-// Qt reports a thread it could not start only as a warning, and a caller waiting for that
-// thread (the D-Bus connection of the accessibility bridge) would then wait for ever.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
-    WriteAll(g_noThreadLine);
-    std::_Exit(2);
+  for (const EndingMessage& ending : g_endingMessages) {
+    if (message.startsWith(ending.prefix)) {
+      std::cout.flush();  // the result lines printed so far come first
+      WriteAll(ending.line);
+      _exit(ending.exitCode);
+    }
   }
   if (g_previousMessageHandler != nullptr) g_previousMessageHandler(type, context, message);
 }
@@ -64,16 +77,25 @@ constexpr const char* kAdvice =
 constexpr const char* kOutOfMemory =
     "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
 
+void EndOnQtMessage(const char* prefix, std::string line, int exitCode) {
+  g_endingMessages.push_back({QString::fromLatin1(prefix), std::move(line) + "\n", exitCode});
+  if (g_previousMessageHandler == nullptr) {
+    g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
+  }
+}
+
 void InstallOutOfMemoryExit() {
   g_outOfMemoryLine = "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(OutOfMemoryText()) + "\n";
-  g_noThreadLine =
-      "grafikkarten-benchmark: " +
-      encoding::Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren Thread starten (zu "
-                                         "wenig Arbeitsspeicher) und wird beendet.") +
-                             kAdvice) +
-      "\n";
   g_previousTerminate = std::set_terminate(OnTerminate);
-  g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
+  // Qt reports a thread it could not start only as a warning, and a caller waiting for that
+  // thread (the D-Bus connection of the accessibility bridge) would then wait for ever.
+  EndOnQtMessage("QThread::start: Thread creation error",
+                 "grafikkarten-benchmark: " +
+                     encoding::Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren "
+                                                        "Thread starten (zu wenig "
+                                                        "Arbeitsspeicher) und wird beendet.") +
+                                            kAdvice),
+                 2);
 }
 
 const char* OutOfMemoryText() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // What the process arranges before Qt starts, so that it neither aborts nor hangs when
 // memory runs out, and leaves nothing behind when it ends.
 namespace startup {
@@ -10,6 +12,13 @@ namespace startup {
 // of an abort or a wait for a thread that never runs. Call first in main; the line is made
 // here, while there is memory for it.
 void InstallOutOfMemoryExit();
+
+// From now on a Qt message (a warning, or the critical message of a failed system call)
+// that begins with `prefix` ends the program: `line` (UTF-8, made now) goes to stderr, then
+// the process exits with `exitCode` at once, without running destructors. For the messages
+// after which Qt would hang or exit on its own over a broken state (a thread it could not
+// start, a display connection that broke).
+void EndOnQtMessage(const char* prefix, std::string line, int exitCode);
 
 // Writes the line about exhausted memory to stderr without allocating anything.
 void SayOutOfMemory();
