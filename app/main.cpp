@@ -56,7 +56,7 @@ int Run(int argc, char** argv) {
     gl_device::GlBenchDevice device(toolkit);
     os::MonotonicClock clock;
     app::World world{toolkit, device, clock, std::cout, std::cerr,
-                           static_cast<std::uint32_t>(gettid())};
+                     static_cast<std::uint32_t>(gettid())};
     try {
       exitCode = app::RunProgram(world, hasArgument ? firstArgument.c_str() : nullptr);
     } catch (const std::bad_alloc&) {

@@ -68,8 +68,8 @@ std::string CompositingManagerName() {
       connection, xcb_get_selection_owner(connection, selection), nullptr));
   if (owner == nullptr || owner->owner == XCB_WINDOW_NONE) return {};
   std::string name = TextProperty(connection, owner->owner,
-                                   InternAtom(connection, "_NET_WM_NAME", true),
-                                   InternAtom(connection, "UTF8_STRING", false));
+                                  InternAtom(connection, "_NET_WM_NAME", true),
+                                  InternAtom(connection, "UTF8_STRING", false));
   if (name.empty()) {
     name = TextProperty(connection, owner->owner, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
   }
