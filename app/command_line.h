@@ -2,6 +2,8 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace app {
 
@@ -11,8 +13,14 @@ enum class CommandLineRequest { kRun, kHelp, kVersion };
 
 CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv);
 
+// The answer to "--help" (`usage`, from app/usage_texts.h) or "--version", code page 1252;
+// nothing for a run.
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv,
+                                             std::string_view usage);
+
 // Answers "--help" and "--version" on `out` (UTF-8) without touching the window system and
 // returns the exit code, 0; for a run it writes nothing and returns no value.
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out);
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                     std::string_view usage);
 
 }  // namespace app

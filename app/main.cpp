@@ -12,9 +12,10 @@
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
+#include "app/usage_texts.h"
 #include "startup/display_check.h"
 #include "gl_device/gl_bench_device.h"
-#include "os/monotonic_clock.h"
+#include "posix_os/monotonic_clock.h"
 #include "startup/process_guard.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "os/standard_streams.h"
@@ -32,7 +33,9 @@ int Run(int argc, char** argv) {
   // EFBIG and leaves the old file as it was, instead of the process being killed.
   std::signal(SIGXFSZ, SIG_IGN);
   // "--help" and "--version" are answered here, without a display.
-  if (const auto answered = app::AnswerCommandLine(argc, argv, std::cout)) return *answered;
+  if (const auto answered = app::AnswerCommandLine(argc, argv, std::cout, app::kLinuxUsage)) {
+    return *answered;
+  }
   // The run length is taken as the system split the command line, before Qt removes the
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";
@@ -54,7 +57,7 @@ int Run(int argc, char** argv) {
   {
     qt_toolkit::QtToolkit toolkit;
     gl_device::GlBenchDevice device(toolkit);
-    os::MonotonicClock clock;
+    posix_os::MonotonicClock clock;
     app::World world{toolkit, device, clock, std::cout, std::cerr,
                      static_cast<std::uint32_t>(gettid())};
     try {

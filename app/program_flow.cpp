@@ -27,7 +27,8 @@ static_assert(bench::kProgressTitlePrefix.substr(0, ui::kWindowTitle.size()) == 
 constexpr int kBenchWindowSize = 512;
 
 bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer",
+                           "Microsoft Basic Render Driver"}) {
     if (info.renderer.find(name) != std::string::npos) return true;
   }
   return false;
@@ -50,9 +51,10 @@ void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
 
 }  // namespace
 
-std::string RendererLine(const seams::RendererInfo& info, seams::Size surface) {
+std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
+                         seams::Size surface) {
   const auto known = [](const std::string& text) { return text.empty() ? "?" : text; };
-  return "OpenGL: " + info.renderer + "; " + info.version + "; " +
+  return std::string(api) + ": " + info.renderer + "; " + info.version + "; " +
          std::to_string(surface.width) + "x" + std::to_string(surface.height) + "; " +
          known(info.vendor) + "; " + known(info.windowSystem) + "; swap " +
          (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
@@ -83,21 +85,16 @@ int RunProgram(World& world, const char* firstArgument) {
                          ui::kWindowTitle, seams::WindowStyle::Titled, seams::kNoOwner);
   // The window may have been reduced to a small screen: the surface takes what it got.
   const seams::Size client = toolkit.ClientSize(window);
+  const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   if (!bench::OpenBenchSurface(world.device, window, 0, 0, client.width, client.height)) {
-    return FailNoGraphics(
-        world,
-        "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
-        "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
-        "installiert ist (glxinfo nennt ihn).");
+    return FailNoGraphics(world, texts.noSurface);
   }
   const seams::RendererInfo info = world.device.Renderer();
-  world.out << RendererLine(info, client) << std::endl;
+  world.out << RendererLine(texts.api, info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
     world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
-                 << info.renderer
-                 << ", der Messwert misst also den Prozessor, nicht die Grafikkarte. Um die "
-                    "Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."
-                 << std::endl;
+              << info.renderer << ", der Messwert misst also den Prozessor, nicht die "
+              << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
   }
   toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "seams/graphics_device.h"
 #include "seams/clock.h"
@@ -28,10 +29,12 @@ inline constexpr int kExitNoGraphics = 2;
 inline constexpr int kExitDisplayLost = 3;
 
 // The renderer report on stdout, one line whose fields never change order:
-// "OpenGL: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",
+// "<api>: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",
 // where n is the swap interval in force (0: presenting never waits for the retrace) and
 // "?" stands for what the driver does not tell.
-std::string RendererLine(const seams::RendererInfo& info, seams::Size surface);
+// <api> is the graphics interface: "OpenGL", "Direct3D 9".
+std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
+                         seams::Size surface);
 
 // The program from its first window to its end. `firstArgument` is the first command-line
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it.

@@ -22,7 +22,7 @@
 #include "bench/test_scene.h"
 #include "ui/window_titles.h"
 #include "gl_device/gl_bench_device.h"
-#include "os/monotonic_clock.h"
+#include "posix_os/monotonic_clock.h"
 #include "qt_toolkit/qt_toolkit.h"
 
 namespace {
@@ -32,6 +32,10 @@ class NullDevice final : public seams::GraphicsDevice {
  public:
   bool OpenSurface(int, int, int, int, int) override { return true; }
   seams::RendererInfo Renderer() override { return {}; }
+  const seams::GraphicsApiTexts& ApiTexts() const override {
+    static constexpr seams::GraphicsApiTexts kTexts{"none", "", ""};
+    return kTexts;
+  }
   bool CreateTexture(int, int width, int height) override {
     m_texels.resize(static_cast<std::size_t>(width) * height);
     return true;
@@ -62,7 +66,7 @@ class PassClock final : public seams::Clock {
   }
 
  private:
-  os::MonotonicClock m_clock;
+  posix_os::MonotonicClock m_clock;
   volatile std::uint32_t m_sink = 0;
   std::uint32_t m_calls = 0;
 };
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
   NullDevice nullDevice;
   seams::GraphicsDevice& device =
       loopOnly ? static_cast<seams::GraphicsDevice&>(nullDevice) : glDevice;
-  os::MonotonicClock clock;
+  posix_os::MonotonicClock clock;
 
   const int window = toolkit.OpenWindow(ui::kMainWindow, 512, 512, ui::kWindowTitle,
                                         seams::WindowStyle::Titled, seams::kNoOwner);

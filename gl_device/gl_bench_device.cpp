@@ -141,6 +141,16 @@ void GlBenchDevice::ApplyDefaultState() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
+const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
+  static constexpr seams::GraphicsApiTexts kTexts{
+      "OpenGL",
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
+      "installiert ist (glxinfo nennt ihn).",
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
+  return kTexts;
+}
+
 seams::RendererInfo GlBenchDevice::Renderer() {
   if (!m_open || !m_context) return {};
   m_context->makeCurrent(m_window);

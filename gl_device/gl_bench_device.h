@@ -37,6 +37,7 @@ class GlBenchDevice final : public seams::GraphicsDevice {
 
   bool OpenSurface(int window, int x, int y, int width, int height) override;
   seams::RendererInfo Renderer() override;
+  const seams::GraphicsApiTexts& ApiTexts() const override;
   bool CreateTexture(int texture, int width, int height) override;
   std::span<std::uint32_t> LockTexture(int texture) override;
   void UnlockTexture(int texture) override;

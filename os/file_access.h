@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Environment, folders and files as the settings file needs them. POSIX only, no Qt.
+// Environment, folders and files as the settings file needs them: the interface. posix_os/
+// implements it on POSIX, win_os/ on Windows; the program links one of them.
 namespace os {
 
 // The variable's value; nothing when it is not set (an empty value is a value).
@@ -54,7 +55,7 @@ class File {
   // ENOENT when the folder could not have been made there: the nearest existing folder on the
   // way lies on a read-only filesystem.
 
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_handle >= 0; }
   // The bytes from offset 0 up to the end of the file, but at most `limit` of them: the
   // memory taken is bounded by `limit` however large the file is. Nothing when a read fails.
   std::optional<std::string> ReadAtMost(std::size_t limit) const;
@@ -82,10 +83,13 @@ class File {
   void Close();
 
  private:
-  explicit File(int fd) : m_fd(fd) {}
+  explicit File(int handle) : m_handle(handle) {}
+  // `flags`: the implementation's own open mode.
   static File OpenRegular(const std::string& path, int flags);
 
-  int m_fd = -1;
+  // A file descriptor on POSIX; a Windows handle (only its low 32 bits are significant,
+  // as HandleToLong/LongToHandle rely on); -1 when not open.
+  int m_handle = -1;
   mutable int m_error = 0;
 };
 

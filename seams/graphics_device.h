@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace seams {
@@ -13,6 +14,14 @@ struct RendererInfo {
   std::string vendor;         // e.g. "Mesa"
   std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
   int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
+};
+
+// How the program names a device's graphics interface to its user; code page 1252.
+struct GraphicsApiTexts {
+  std::string_view api;          // begins the renderer line: "OpenGL", "Direct3D 9"
+  std::string_view noSurface;    // the whole message when no surface can be made and shown
+  std::string_view measureCard;  // the advice when a software renderer draws: how to measure
+                                 // the card instead
 };
 
 // The accelerated drawing seam. The test scene and the run loop drive it; the product links
@@ -27,6 +36,8 @@ class GraphicsDevice {
   // it does not appear on the screen within a few seconds (no frame would be seen).
   virtual bool OpenSurface(int window, int x, int y, int width, int height) = 0;
   virtual RendererInfo Renderer() = 0;
+  // Answers before and without a surface.
+  virtual const GraphicsApiTexts& ApiTexts() const = 0;
 
   // A texture of 32-bit texels, alpha in bits 24-31, red 16-23, green 8-15, blue 0-7,
   // all 0 after creation. False when the device cannot make it.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "encoding/cp1252.h"
+#include "os/user_folders.h"
 
 namespace settings {
 namespace {
@@ -121,8 +122,8 @@ std::optional<std::string> StoreSettings(Settings& userSettings) {
   if (userSettings.readOnly) return ReadOnlyMessage(userSettings);
   const std::string& path = userSettings.path;
   if (path.empty()) {
-    return NotStored("Es gibt keinen Einstellungsordner, weil weder XDG_CONFIG_HOME noch HOME "
-                     "verwendbar ist.");
+    return NotStored(encoding::Cp1252ToUtf8("Es gibt keinen Einstellungsordner, weil " +
+                                            os::MissingSettingsBaseReason() + "."));
   }
   if (userSettings.file.IsOpen()) {
     switch (userSettings.file.StateAt(path)) {

@@ -31,6 +31,13 @@ class FakeDevice final : public seams::GraphicsDevice {
     return surfaceWorks;
   }
   seams::RendererInfo Renderer() override { return renderer; }
+  const seams::GraphicsApiTexts& ApiTexts() const override {
+    static constexpr seams::GraphicsApiTexts kTexts{
+        "OpenGL",
+        "Der Benchmark kann nicht starten, weil keine Zeichenfl\xE4" "che angelegt werden konnte.",
+        "Installieren Sie den Treiber."};
+    return kTexts;
+  }
   bool CreateTexture(int texture, int width, int height) override {
     log.push_back("texture " + std::to_string(texture) + " " + std::to_string(width) + "x" +
                   std::to_string(height));

@@ -1,9 +1,11 @@
 #include "app/command_line.h"
+#include "app/usage_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,29 +50,36 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
   const char* run[] = {"grafikkarten-benchmark", "--hilfe", nullptr};
 
   std::ostringstream out;
-  EXPECT_EQ(app::AnswerCommandLine(2, help, out), 0);
+  EXPECT_EQ(app::AnswerCommandLine(2, help, out, app::kLinuxUsage), 0);
   const std::string usage = out.str();
   EXPECT_EQ(usage.rfind("Aufruf: grafikkarten-benchmark [SEKUNDEN]", 0), 0u) << usage;
   EXPECT_NE(usage.find("--version"), std::string::npos);
   EXPECT_NE(usage.find("Qt-Optionen"), std::string::npos);
   // A shell replaces $1 in an unquoted $1E: the example is quoted.
   EXPECT_NE(usage.find("grafikkarten-benchmark '$1E'"), std::string::npos) << usage;
-  for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
-    end = usage.find('\n', start);
-    ASSERT_NE(end, std::string::npos) << "the text ends with a line break";
-    // Fits a terminal of 80 columns (every non-ASCII character here is two bytes).
-    std::size_t columns = 0;
-    for (std::size_t i = start; i < end; ++i) columns += (usage[i] & 0xC0) != 0x80;
-    EXPECT_LE(columns, 79u) << usage.substr(start, end - start);
-  }
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, version, out), 0);
+  EXPECT_EQ(app::AnswerCommandLine(2, version, out, app::kLinuxUsage), 0);
   EXPECT_EQ(out.str(), "Grafikkarten-Benchmark " BENCH_VERSION "\n");
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, run, out), std::nullopt);
+  EXPECT_EQ(app::AnswerCommandLine(2, run, out, app::kLinuxUsage), std::nullopt);
   EXPECT_EQ(out.str(), "");
+}
+
+// Both platforms' help fits a console of 80 columns and names the program as it is called.
+TEST(CommandLine, UsageTextsFitEightyColumns) {
+  for (const auto& [usage, call] :
+       {std::pair{app::kLinuxUsage, "Aufruf: grafikkarten-benchmark [SEKUNDEN]"},
+        std::pair{app::kWindowsUsage, "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"}}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(usage.rfind(call, 0), 0u);
+    for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+      end = usage.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << "the text ends with a line break";
+      EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);  // one byte a column
+    }
+  }
 }
 
 }  // namespace

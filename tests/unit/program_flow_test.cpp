@@ -240,12 +240,12 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
 }
 
 TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
-  EXPECT_EQ(app::RendererLine({"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "Mesa",
+  EXPECT_EQ(app::RendererLine("OpenGL", {"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "Mesa",
                                "xcb/glx", 0},
                               {512, 512}),
             "OpenGL: llvmpipe (LLVM 15.0.6, 256 bits); 4.5 Mesa 22.3.6; 512x512; Mesa; xcb/glx; "
             "swap 0");
-  EXPECT_EQ(app::RendererLine({"R", "V", "", "", -1}, {300, 200}),
+  EXPECT_EQ(app::RendererLine("OpenGL", {"R", "V", "", "", -1}, {300, 200}),
             "OpenGL: R; V; 300x200; ?; ?; swap ?");
 }
 

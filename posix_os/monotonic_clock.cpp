@@ -1,8 +1,8 @@
-#include "os/monotonic_clock.h"
+#include "posix_os/monotonic_clock.h"
 
 #include <time.h>
 
-namespace os {
+namespace posix_os {
 
 std::uint32_t MonotonicClock::NowMs() {
   timespec now{};
@@ -12,4 +12,4 @@ std::uint32_t MonotonicClock::NowMs() {
   return static_cast<std::uint32_t>(ms);
 }
 
-}  // namespace os
+}  // namespace posix_os

@@ -76,12 +76,12 @@ bool CreateFolderWithParents(const std::string& path, unsigned mode) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error) {}
+    : m_handle(std::exchange(other.m_handle, -1)), m_error(other.m_error) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
-    m_fd = std::exchange(other.m_fd, -1);
+    m_handle = std::exchange(other.m_handle, -1);
     m_error = other.m_error;
   }
   return *this;
@@ -124,13 +124,13 @@ File File::CreateReadWrite(const std::string& path) {
 }
 
 std::optional<std::string> File::ReadAtMost(std::size_t limit) const {
-  if (m_fd < 0) return std::nullopt;
+  if (m_handle < 0) return std::nullopt;
   std::string bytes;
   while (bytes.size() < limit) {
     const std::size_t used = bytes.size();
     const std::size_t chunk = std::min(kReadChunk, limit - used);
     bytes.resize(used + chunk);
-    const ssize_t got = ::pread(m_fd, bytes.data() + used, chunk, static_cast<off_t>(used));
+    const ssize_t got = ::pread(m_handle, bytes.data() + used, chunk, static_cast<off_t>(used));
     if (got < 0 && errno == EINTR) {
       bytes.resize(used);
       continue;
@@ -147,15 +147,15 @@ std::optional<std::string> File::ReadAtMost(std::size_t limit) const {
 
 std::optional<std::uint64_t> File::Length() const {
   struct stat info {};
-  if (m_fd < 0 || ::fstat(m_fd, &info) != 0) return std::nullopt;
+  if (m_handle < 0 || ::fstat(m_handle, &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool File::WriteAt(std::uint64_t offset, std::string_view bytes) const {
-  if (m_fd < 0) return false;
+  if (m_handle < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
+    const ssize_t put = ::pwrite(m_handle, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
@@ -168,23 +168,23 @@ bool File::WriteAt(std::uint64_t offset, std::string_view bytes) const {
 }
 
 bool File::Truncate(std::uint64_t length) const {
-  if (m_fd < 0) return false;
+  if (m_handle < 0) return false;
   int result;
   do {
-    result = ::ftruncate(m_fd, static_cast<off_t>(length));
+    result = ::ftruncate(m_handle, static_cast<off_t>(length));
   } while (result != 0 && errno == EINTR);
   if (result != 0) m_error = errno;
   return result == 0;
 }
 
 File::LockResult File::TryLock() const {
-  if (m_fd < 0) return LockResult::Unsupported;
+  if (m_handle < 0) return LockResult::Unsupported;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long it grows
   int result;
   do {
-    result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
+    result = ::fcntl(m_handle, F_OFD_SETLK, &lock);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return LockResult::Locked;
   m_error = errno;
@@ -194,7 +194,7 @@ File::LockResult File::TryLock() const {
 File::PathState File::StateAt(const std::string& path) const {
   struct stat open {};
   struct stat there {};
-  if (m_fd < 0 || ::fstat(m_fd, &open) != 0) return PathState::Moved;
+  if (m_handle < 0 || ::fstat(m_handle, &open) != 0) return PathState::Moved;
   if (::stat(path.c_str(), &there) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return PathState::Moved;
     m_error = errno;
@@ -205,7 +205,7 @@ File::PathState File::StateAt(const std::string& path) const {
 }
 
 void File::Close() {
-  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  if (m_handle >= 0) ::close(std::exchange(m_handle, -1));
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -2,7 +2,7 @@
 
 #include "seams/clock.h"
 
-namespace os {
+namespace posix_os {
 
 // CLOCK_MONOTONIC in whole milliseconds, truncated to 32 bits.
 class MonotonicClock final : public seams::Clock {
@@ -10,4 +10,4 @@ class MonotonicClock final : public seams::Clock {
   std::uint32_t NowMs() override;
 };
 
-}  // namespace os
+}  // namespace posix_os

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Where a user's files belong, as each platform names them.
+namespace os {
+
+// The folder that holds programs' per-user settings folders, absolute and without a
+// trailing separator: on POSIX $XDG_CONFIG_HOME, else $HOME/.config; on Windows %APPDATA%.
+// Nothing when the environment names no usable one; the filesystem root never counts.
+std::optional<std::string> UserSettingsBase();
+
+// Why there is no settings base, as the end of the German sentence "Es gibt keinen
+// Einstellungsordner, weil ...": code page 1252, e.g. "weder XDG_CONFIG_HOME noch HOME
+// verwendbar ist".
+std::string MissingSettingsBaseReason();
+
+// The character between the levels of a path: '/' on POSIX, '\\' on Windows.
+char PathSeparator();
+
+}  // namespace os
