@@ -5,6 +5,8 @@
 add_room(posix_os posix_os/file_access.cpp posix_os/user_folders.cpp posix_os/monotonic_clock.cpp
                   posix_os/standard_streams.cpp)
 target_link_libraries(posix_os PUBLIC os seams)
+# Whatever uses the services of os/ gets them from here.
+target_link_libraries(os INTERFACE posix_os)
 
 # Before the toolkit starts and around it: the window system chosen and its display reached,
 # and the ways the process ends outside the program's flow (memory, threads, a lost

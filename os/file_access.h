@@ -41,7 +41,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // An existing file, for reading and writing.
+  // An existing file, for reading and writing. EBUSY: another open of the file keeps this
+  // one out (Windows: another program has it open for writing; sharing modes are the lock
+  // there, see TryLock). Never on POSIX.
   static File OpenReadWrite(const std::string& path);
   // An existing file, for reading only.
   static File OpenReadOnly(const std::string& path);
@@ -68,7 +70,10 @@ class File {
   // Takes an exclusive advisory lock on the whole file without waiting; it lasts until the
   // file is closed (an open file description lock: a second File of the same process is
   // kept out too). Needs a file open for writing. Busy: another open file holds a lock.
-  // Unsupported: the filesystem keeps no locks (some network filesystems).
+  // Unsupported: the filesystem keeps no locks (some network filesystems). On Windows every
+  // opening for writing lets others only read, which keeps every other writer out from the
+  // opening on: TryLock then gives Locked for any open file, and a contender fails earlier,
+  // at its opening, with EBUSY.
   enum class LockResult { Locked, Busy, Unsupported };
   LockResult TryLock() const;
   // Where the file stands to `path` as it is now (symlinks followed). Moved: another file
@@ -95,6 +100,10 @@ class File {
 
 // Removes the file at `path` (not a folder). True when it was removed.
 bool RemoveFile(const std::string& path);
+
+// `path` as UTF-8 text for a message: a POSIX path is shown as its bytes are; a Windows path
+// is ANSI code page text, as the A functions take it, and is converted.
+std::string PathText(const std::string& path);
 
 // Why a file operation failed, for a message: code page 1252 German text such as
 // "kein Platz mehr auf dem Datentr\xE4ger".

@@ -210,6 +210,8 @@ void File::Close() {
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+std::string PathText(const std::string& path) { return path; }
+
 std::string FileErrorText(int error) {
   switch (error) {
     case ENOSPC:

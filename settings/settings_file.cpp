@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "settings/settings_store.h"
@@ -15,8 +16,12 @@ void OpenSettings(Settings& userSettings, const std::string& path) {
   userSettings.file = os::File::OpenReadWrite(path);
   if (!userSettings.file.IsOpen()) {
     userSettings.readOnly = true;
-    userSettings.readOnlyCause = ReadOnlyCause::NotWritable;
     userSettings.notWritableError = userSettings.file.LastError();
+    // EBUSY: another program has the file open for writing and keeps writers out (Windows'
+    // sharing modes, which are the lock there): it is read, and left to that one.
+    userSettings.readOnlyCause = userSettings.notWritableError == EBUSY
+                                     ? ReadOnlyCause::Locked
+                                     : ReadOnlyCause::NotWritable;
     userSettings.file = os::File::OpenReadOnly(path);
   } else if (userSettings.file.TryLock() == os::File::LockResult::Busy) {
     // Another instance has it open: it is read as it is, and left to that one.

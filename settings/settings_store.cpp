@@ -23,7 +23,7 @@ std::string NotStored(std::string_view why) {
 }
 
 std::string NotStored(const std::string& path, std::string_view what) {
-  return NotStored("Die Datei " + path + encoding::Cp1252ToUtf8(what));
+  return NotStored("Die Datei " + os::PathText(path) + encoding::Cp1252ToUtf8(what));
 }
 
 std::string NotStored(const std::string& path, std::string_view what, int error) {
@@ -101,6 +101,10 @@ std::optional<std::string> OpenForRewrite(Settings& userSettings, bool& created)
     // There already, or a symlink to a file that is still missing: written through.
     existed = true;
     userSettings.file = os::File::CreateReadWrite(path);
+  }
+  if (!userSettings.file.IsOpen() && userSettings.file.LastError() == EBUSY) {
+    // Another program has it open for writing and keeps writers out (Windows' sharing).
+    return LockedMessage(path);
   }
   if (!userSettings.file.IsOpen()) {
     const char* what =

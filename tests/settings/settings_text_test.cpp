@@ -9,10 +9,14 @@
 
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
-#include "tests/settings/settings_support.h"
 
 namespace settings_test {
 namespace {
+
+using namespace std::string_literals;
+
+// Differs from every value the texts below hold, so a fallback can be told from a 0.
+constexpr std::int32_t kFallback = -99;
 
 using settings::SettingsContent;
 using settings::SettingsEntry;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,21 +24,38 @@ using seams::EventKind;
 
 namespace fs = std::filesystem;
 
-// A private XDG_CONFIG_HOME for one test, removed afterwards.
+// Sets (or, with nothing, removes) a variable of this process's environment.
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
+#else
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+#endif
+}
+
+// A private settings base for one test, removed afterwards: XDG_CONFIG_HOME, which the Linux
+// program reads, and APPDATA, which the Windows program reads.
 class ConfigHome {
  public:
   ConfigHome() {
-    std::string pattern = (fs::temp_directory_path() / "flow-test-XXXXXX").string();
-    m_root = mkdtemp(pattern.data());
-    if (const char* old = getenv("XDG_CONFIG_HOME")) m_old = old;
-    setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+    static unsigned made = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    do {
+      m_root = fs::temp_directory_path() /
+               ("flow-test-" + std::to_string(now) + "-" + std::to_string(made++));
+    } while (!fs::create_directory(m_root));
+    for (const char* name : kVariables) {
+      const char* old = getenv(name);
+      m_old.emplace_back(old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      SetVariable(name, m_root.string());
+    }
   }
   ~ConfigHome() {
-    if (m_old) {
-      setenv("XDG_CONFIG_HOME", m_old->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    for (std::size_t i = 0; i < std::size(kVariables); ++i) SetVariable(kVariables[i], m_old[i]);
     fs::remove_all(m_root);
   }
   fs::path Folder() const { return m_root / "Zendravo"; }
@@ -54,8 +72,9 @@ class ConfigHome {
   }
 
  private:
+  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "APPDATA"};
   fs::path m_root;
-  std::optional<std::string> m_old;
+  std::vector<std::optional<std::string>> m_old;
 };
 
 struct FlowFixture : ::testing::Test {

@@ -22,8 +22,13 @@ class UnderLocale : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     m_saved = std::setlocale(LC_ALL, nullptr);
+#ifdef _WIN32
+    // Windows' C runtime knows no locale of that name.
+    if (std::setlocale(LC_ALL, GetParam()) == nullptr) GTEST_SKIP() << GetParam() << " refused";
+#else
     ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr)
         << GetParam() << " is not installed (scripts/setup generates it)";
+#endif
   }
   void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
 

@@ -1,0 +1,96 @@
+// Entry point of the Windows program: wires the program's flow to the implementations of its
+// seams (Win32 windows and controls, Direct3D 9, timeGetTime) and returns its exit code.
+#include <windows.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/program_flow.h"
+#include "app/usage_texts.h"
+#include "d3d_device/d3d_bench_device.h"
+#include "encoding/cp1252.h"
+#include "os/standard_streams.h"
+#include "win_os/multimedia_clock.h"
+#include "win_os/program_streams.h"
+#include "win_toolkit/win_toolkit.h"
+
+namespace {
+
+constexpr std::string_view kOutOfMemory =
+    "Der Arbeitsspeicher reicht f\xFCr den Benchmark nicht aus. Schlie\xDF" "en Sie andere "
+    "Programme und starten Sie den Benchmark neu.";
+constexpr std::string_view kDeviceLost =
+    "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der Benchmark "
+    "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.";
+
+void SayError(std::ostream& err, std::string_view text) {
+  err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(text) << std::endl;
+}
+
+// "--help" and "--version": on the standard output when the program has one (a console, a
+// file, a pipe), else in a message box.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  const std::optional<std::string> answer =
+      app::CommandLineAnswer(argc, argv, app::kWindowsUsage);
+  if (!answer) return std::nullopt;
+  if (win_os::HasStandardOutput()) {
+    win_os::ProgramOutput() << encoding::Cp1252ToUtf8(*answer) << std::flush;
+  } else {
+    MessageBoxA(nullptr, answer->c_str(), "Grafikkarten-Benchmark | Tessolar",
+                MB_OK | MB_ICONINFORMATION);
+  }
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  os::OpenClosedStandardStreams();
+  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
+  std::ostream& out = win_os::ProgramOutput();
+  std::ostream& err = win_os::ProgramErrors();
+
+  int exitCode = 0;
+  win_toolkit::WinToolkit toolkit;
+  const auto lostForGood = [&] {
+    SayError(err, kDeviceLost);
+    toolkit.ShowError(kDeviceLost);
+    out.flush();
+    std::exit(app::kExitDisplayLost);
+  };
+  d3d_device::D3dBenchDevice device(
+      [&toolkit](int window) { return toolkit.NativeWindow(window); }, lostForGood);
+  win_os::MultimediaClock clock;
+  app::World world{toolkit, device, clock, out, err,
+                   static_cast<std::uint32_t>(GetCurrentThreadId())};
+  try {
+    // The run length is the first argument as the system split the command line.
+    exitCode = app::RunProgram(world, argc > 1 ? argv[1] : nullptr);
+  } catch (const std::bad_alloc&) {
+    // What the run held is given back by now: there may be room for the message box.
+    SayError(err, kOutOfMemory);
+    try {
+      toolkit.ShowError(kOutOfMemory);
+    } catch (const std::bad_alloc&) {
+    }
+    exitCode = app::kExitNoGraphics;
+  }
+  out.flush();
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SayError(win_os::ProgramErrors(), kOutOfMemory);
+    return app::kExitNoGraphics;
+  }
+}

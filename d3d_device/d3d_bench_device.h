@@ -1,0 +1,131 @@
+#pragma once
+
+#include <windows.h>
+
+#include <d3d9.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "seams/graphics_device.h"
+
+namespace d3d_device {
+
+class RepaintHook;
+
+// The drawing surface on Direct3D 9: a windowed device that presents into the client area
+// of the program's window, copy swap effect (the back buffer keeps its content after
+// presenting), no depth buffer, immediate presentation. Textures live in the managed pool,
+// so they survive a device reset unchanged.
+//
+// The device window is the top-level window itself, not a child window in it: under Wine a
+// device on a child window draws and reads back right but never reaches the X screen, while
+// the same device on the top-level window is seen; on Windows both work alike.
+class D3dBenchDevice final : public seams::GraphicsDevice {
+ public:
+  // `nativeWindow(window)` gives the HWND of the toolkit's window number (null when there
+  // is none). `lostForGood` is called once, after the device has been marked unusable,
+  // when it has failed and cannot be restored; frames are no longer shown from then on.
+  D3dBenchDevice(std::function<HWND(int)> nativeWindow, std::function<void()> lostForGood);
+  ~D3dBenchDevice() override;
+  D3dBenchDevice(const D3dBenchDevice&) = delete;
+  D3dBenchDevice& operator=(const D3dBenchDevice&) = delete;
+
+  bool OpenSurface(int window, int x, int y, int width, int height) override;
+  seams::RendererInfo Renderer() override;
+  const seams::GraphicsApiTexts& ApiTexts() const override;
+  bool CreateTexture(int texture, int width, int height) override;
+  std::span<std::uint32_t> LockTexture(int texture) override;
+  void UnlockTexture(int texture) override;
+  void ClearSurface(std::uint32_t colour) override;
+  bool BeginQuadPass(bool bilinear) override;
+  void DrawQuad(int texture, int x, int y, int width, int height,
+                std::uint8_t opacity) override;
+  void EndQuadPass() override;
+  bool PresentSurface() override;
+  bool SurfaceHidden() override { return m_hidden; }
+  std::vector<std::uint32_t> ReadPresentedFrame() override;
+  double RefreshRateHz() override;
+  std::string Compositor() override { return {}; }  // Windows composes every window itself
+
+  // Shows the last presented frame again (paint, size change); not a frame, and it leaves
+  // SurfaceHidden as the last frame set it.
+  void Represent();
+
+  // A lost device is asked again every kLostPollMs until it can be reset or is ready; after
+  // kLostWaitMs it is given up (ms, by the millisecond clock).
+  static constexpr int kLostWaitMs = 32;
+  static constexpr int kLostPollMs = 1;
+
+  // For tests: what the device answers when asked whether it is lost; an empty function
+  // asks the device.
+  using CooperativeLevelQuery = std::function<HRESULT()>;
+  void SetCooperativeLevelQueryForTest(CooperativeLevelQuery query) {
+    m_levelQueryOverride = std::move(query);
+  }
+  // For tests: whether the device is still presented to.
+  bool UsableForTest() const { return m_usable; }
+
+ private:
+  struct Texture {
+    Microsoft::WRL::ComPtr<IDirect3DTexture9> texture;
+    int width = 0;
+    int height = 0;
+    // After the first fill: the texels as the texture holds them (0xAARRGGBB, row by row,
+    // `width` per row). While a lock is open on a texture whose rows are not `width`
+    // texels apart: the rows handed out, written through at unlock.
+    std::vector<std::uint32_t> texels;
+    std::uint32_t* lockedBits = nullptr;  // the locked level while a lock is open
+    int lockedPitch = 0;                  // bytes from one locked row to the next
+    bool filled = false;                  // `texels` holds the texture's content
+  };
+  // Pre-transformed, lit and textured (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1).
+  struct QuadVertex {
+    float x, y, z, rhw;     // pixels; pixel centres on integer coordinates
+    std::uint32_t colour;   // 0xAARRGGBB
+    float u, v;             // 0..1 across the texture
+  };
+  static_assert(sizeof(QuadVertex) == 28);
+  static constexpr DWORD kQuadVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+  bool CreateDevice(HWND window);
+  bool AcquireFrameResources();
+  void ApplyDefaultState();
+  bool WriteTexels(Texture& texture, const std::uint32_t* texels);
+  HRESULT CooperativeLevel();
+  bool RestoreIfLost();
+  bool ResetDevice();
+  void MarkUnusable();
+  bool Present();
+  bool WindowHidden() const;
+  void FinishQueuedWork();
+  void Release();
+
+  std::function<HWND(int)> m_nativeWindow;
+  std::function<void()> m_lostForGood;
+  CooperativeLevelQuery m_levelQueryOverride;
+
+  Microsoft::WRL::ComPtr<IDirect3D9> m_d3d;
+  Microsoft::WRL::ComPtr<IDirect3DDevice9> m_device;
+  Microsoft::WRL::ComPtr<IDirect3DSurface9> m_backBuffer;
+  Microsoft::WRL::ComPtr<IDirect3DQuery9> m_finished;  // an event query: the queued work done
+  D3DPRESENT_PARAMETERS m_presentation{};  // kept for a reset with the same parameters
+  std::unique_ptr<RepaintHook> m_repaint;
+  HWND m_deviceWindow = nullptr;  // the top-level window the device presents into
+  RECT m_shownRect{};             // where the back buffer goes in its client area
+  int m_width = 0;
+  int m_height = 0;
+  std::map<int, Texture> m_textures;
+  QuadVertex m_vertices[4]{};
+  bool m_open = false;
+  bool m_usable = false;
+  bool m_sceneOpen = false;
+  bool m_hidden = false;  // the last frame had no window on the screen to be shown in
+  bool m_lostReported = false;
+};
+
+}  // namespace d3d_device

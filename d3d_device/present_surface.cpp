@@ -1,0 +1,73 @@
+#include "d3d_device/d3d_bench_device.h"
+
+// Presenting: the end of each frame, and the repaints that show the last frame again.
+namespace d3d_device {
+
+bool D3dBenchDevice::PresentSurface() {
+  if (!m_open) return false;
+  // A failed device keeps counting frames that are not shown.
+  if (!m_usable) return true;
+  if (!RestoreIfLost()) return false;
+  if (m_sceneOpen) {
+    m_device->EndScene();
+    m_sceneOpen = false;
+  }
+  m_hidden = WindowHidden();
+  Present();
+  // A frame with nothing on the screen to go to may be presented at once, its drawing still
+  // queued: it is finished here, so a hidden frame costs what a shown one costs.
+  if (m_hidden && m_usable) FinishQueuedWork();
+  return true;
+}
+
+void D3dBenchDevice::Represent() {
+  if (!m_open || !m_usable || m_sceneOpen) return;
+  // Inside a window procedure nothing waits for a lost device: the next frame does that.
+  if (CooperativeLevel() != D3D_OK) return;
+  Present();
+}
+
+// The back buffer, unstretched, into its place in the window's client area. False when it
+// was not shown.
+bool D3dBenchDevice::Present() {
+  const RECT source{0, 0, m_width, m_height};
+  const HRESULT result = m_device->Present(&source, &m_shownRect, nullptr, nullptr);
+  if (SUCCEEDED(result)) return true;
+  // A device lost meanwhile is waited for and reset before the next frame is presented;
+  // any other failure leaves a device that cannot present.
+  if (result != D3DERR_DEVICELOST) MarkUnusable();
+  return false;
+}
+
+// Minimised, not shown, or wholly off the virtual screen.
+bool D3dBenchDevice::WindowHidden() const {
+  if (!IsWindow(m_deviceWindow) || IsIconic(m_deviceWindow) || !IsWindowVisible(m_deviceWindow)) {
+    return true;
+  }
+  RECT shown = m_shownRect;
+  MapWindowPoints(m_deviceWindow, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT screen{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  RECT onScreen{};
+  return IntersectRect(&onScreen, &shown, &screen) == FALSE;
+}
+
+// Waits until the device has done everything queued so far.
+void D3dBenchDevice::FinishQueuedWork() {
+  if (m_finished && SUCCEEDED(m_finished->Issue(D3DISSUE_END))) {
+    // S_FALSE while the work is still going on; a lost device answers with an error.
+    while (m_finished->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
+    }
+    return;
+  }
+  // Reading a pixel of the back buffer waits for the drawing into it just as well.
+  D3DLOCKED_RECT locked{};
+  RECT pixel{0, 0, 1, 1};
+  if (m_backBuffer && SUCCEEDED(m_backBuffer->LockRect(&locked, &pixel, D3DLOCK_READONLY))) {
+    m_backBuffer->UnlockRect();
+  }
+}
+
+}  // namespace d3d_device

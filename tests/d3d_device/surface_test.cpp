@@ -1,0 +1,376 @@
+// The Direct3D 9 surface on a real top-level window: what one frame puts into the back buffer
+// and onto the screen, clipping on a small surface, hidden frames, repainting, the texels'
+// round trip, and the lost device waited for, reset or given up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <regex>
+#include <vector>
+
+#include "bench/run_notes.h"
+#include "bench/test_scene.h"
+#include "d3d_device/d3d_bench_device.h"
+
+namespace {
+
+constexpr int kWindowNumber = 0;
+constexpr char kWindowClass[] = "D3dDeviceTestWindow";
+
+// Dispatches the window messages that arrive within `ms` milliseconds.
+void Pump(int ms = 100) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < static_cast<DWORD>(ms));
+}
+
+// A titled window with a 512 x 512 client area, painted in the button-face colour, as the
+// toolkit's benchmark window is.
+HWND OpenTestWindow() {
+  static const ATOM kClass = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassA(&windowClass);
+  }();
+  if (kClass == 0) return nullptr;
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT outer{0, 0, 512, 512};
+  AdjustWindowRect(&outer, kStyle, FALSE);
+  HWND window = CreateWindowExA(0, kWindowClass, "D3D9-Test", kStyle, 100, 100,
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window == nullptr) return nullptr;
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  Pump(300);
+  return window;
+}
+
+// What the X screen shows of the window's client area: width x height pixels from its
+// top-left corner, 0x00RRGGBB, rows from the top.
+std::vector<std::uint32_t> GrabClientArea(HWND window, int width, int height) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;  // rows from the top
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory != nullptr && bitmap != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
+    SelectObject(memory, previous);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+struct SurfaceTest : ::testing::Test {
+  HWND window = nullptr;
+  int lostCalls = 0;
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<d3d_device::D3dBenchDevice> device;
+  std::unique_ptr<bench::TestScene> scene;
+
+  void SetUp() override {
+    window = OpenTestWindow();
+    ASSERT_NE(window, nullptr);
+    device = std::make_unique<d3d_device::D3dBenchDevice>(
+        [this](int number) { return number == kWindowNumber ? window : nullptr; },
+        [this] { ++lostCalls; });
+  }
+  void TearDown() override {
+    scene.reset();
+    device.reset();
+    if (window != nullptr) DestroyWindow(window);
+    Pump(20);
+  }
+  // The surface at (0, 0) of the window and the test scene on it.
+  void Open(int surfaceWidth, int surfaceHeight) {
+    width = surfaceWidth;
+    height = surfaceHeight;
+    ASSERT_TRUE(bench::OpenBenchSurface(*device, kWindowNumber, 0, 0, width, height));
+    scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
+    bench::NoiseSource noise(2024);
+    ASSERT_TRUE(bench::BuildTestScene(*scene, noise));
+  }
+  std::span<const std::uint32_t> Texels() { return device->LockTexture(bench::kNoiseTexture); }
+  bench::PictureCheck Check(const std::vector<std::uint32_t>& pixels) {
+    return bench::CheckPicture(pixels, width, height, Texels(), bench::kNoiseTextureSize);
+  }
+  // A few frames with the window's messages dispatched after each, as the run loop does.
+  // Under Wine with its command-stream thread (its default), the presentations of a new or
+  // reset device made before its window's messages have been dispatched never reach the
+  // X screen; those after do.
+  void DrawFramesToBeSeen() {
+    for (int frame = 0; frame < 3; ++frame) {
+      bench::DrawTestFrame(*scene);
+      Pump(50);
+    }
+  }
+  // Waits until the screen shows the scene's picture (up to 5 s: with Wine's command-stream
+  // thread a presentation reaches the screen later); how many pixels differ then.
+  std::int64_t WrongPixelsOnScreen() {
+    std::int64_t wrong = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Pump(50);
+      wrong = Check(GrabClientArea(window, width, height)).wrongPixels;
+      if (wrong == 0) break;
+    }
+    return wrong;
+  }
+};
+
+TEST_F(SurfaceTest, OneFrameMatchesTheBilinearReferenceAndStaysAfterPresenting) {
+  Open(512, 512);
+  const std::vector<std::uint32_t> cleared = device->ReadPresentedFrame();
+  ASSERT_EQ(cleared.size(), 512u * 512u);
+  EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0xFF000000u),
+            static_cast<std::ptrdiff_t>(cleared.size()))
+      << "black until the first frame; the unused byte of X8R8G8B8 reads as opaque";
+
+  bench::DrawTestFrame(*scene);
+  const std::vector<std::uint32_t> first = device->ReadPresentedFrame();
+  const bench::PictureCheck check = Check(first);
+  EXPECT_EQ(check.pixels, 512 * 512);
+  EXPECT_EQ(check.wrongPixels, 0) << "largest deviation " << check.largestDeviation;
+  EXPECT_FALSE(device->SurfaceHidden());
+
+  EXPECT_TRUE(device->PresentSurface());
+  EXPECT_EQ(device->ReadPresentedFrame(), first) << "presenting copies the back buffer";
+  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(device->ReadPresentedFrame(), first) << "every frame looks the same";
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
+  EXPECT_EQ(lostCalls, 0);
+}
+
+TEST_F(SurfaceTest, PictureReachesTheScreenAndComesBackAfterRepaintAndRestore) {
+  Open(512, 512);
+  DrawFramesToBeSeen();
+  EXPECT_EQ(WrongPixelsOnScreen(), 0);
+
+  // The window paints its background over the client area; the frame follows it.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(WrongPixelsOnScreen(), 0) << "after a repaint";
+
+  ShowWindow(window, SW_MINIMIZE);
+  Pump(200);
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_EQ(WrongPixelsOnScreen(), 0) << "after minimising and restoring, with no new frame";
+}
+
+TEST_F(SurfaceTest, SmallSurfaceClipsTheQuads) {
+  Open(300, 200);
+  DrawFramesToBeSeen();
+  const std::vector<std::uint32_t> back = device->ReadPresentedFrame();
+  ASSERT_EQ(back.size(), 300u * 200u);
+  EXPECT_EQ(Check(back).wrongPixels, 0);
+  EXPECT_EQ(WrongPixelsOnScreen(), 0);
+}
+
+TEST_F(SurfaceTest, FramesOfAMinimisedWindowAreHiddenAndStillDrawn) {
+  Open(512, 512);
+  bench::DrawTestFrame(*scene);
+  EXPECT_FALSE(device->SurfaceHidden());
+
+  ShowWindow(window, SW_MINIMIZE);
+  Pump(200);
+  device->ClearSurface(0);
+  bench::DrawTestFrame(*scene);
+  EXPECT_TRUE(device->SurfaceHidden());
+  EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the hidden frame's work";
+
+  ShowWindow(window, SW_RESTORE);
+  Pump(200);
+  bench::DrawTestFrame(*scene);
+  EXPECT_FALSE(device->SurfaceHidden());
+
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  const int screenRight =
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  SetWindowPos(window, nullptr, screenRight + 50, placed.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump(200);
+  bench::DrawTestFrame(*scene);
+  EXPECT_TRUE(device->SurfaceHidden()) << "wholly right of the screen";
+  SetWindowPos(window, nullptr, screenRight - 100, placed.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump(200);
+  bench::DrawTestFrame(*scene);
+  EXPECT_FALSE(device->SurfaceHidden()) << "partly on the screen";
+  EXPECT_EQ(lostCalls, 0);
+}
+
+TEST_F(SurfaceTest, RendererNamesTheAdapterAndItsDriver) {
+  Open(512, 512);
+  const seams::RendererInfo info = device->Renderer();
+  EXPECT_FALSE(info.renderer.empty());
+  EXPECT_TRUE(std::regex_match(info.version, std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
+      << info.version;
+  EXPECT_FALSE(info.vendor.empty());
+  EXPECT_EQ(info.windowSystem, "win32/d3d9");
+  EXPECT_EQ(info.swapInterval, 0);
+  EXPECT_EQ(device->ApiTexts().api, "Direct3D 9");
+  EXPECT_GE(device->RefreshRateHz(), 0.0);
+  EXPECT_EQ(device->Compositor(), "");
+}
+
+// The clear colour's order, the blend with the vertex alpha, exact texels under point
+// sampling, and texels written again after the first fill.
+TEST_F(SurfaceTest, TexelsReachTheDeviceAndCanBeReadAndWrittenAgain) {
+  Open(512, 512);
+  constexpr int kSmall = 7;
+  ASSERT_TRUE(device->CreateTexture(kSmall, 3, 2));
+  std::span<std::uint32_t> texels = device->LockTexture(kSmall);
+  ASSERT_EQ(texels.size(), 6u);
+  EXPECT_EQ(std::count(texels.begin(), texels.end(), 0u), 6) << "all 0 after creation";
+  const std::vector<std::uint32_t> written{0xFF102030u, 0xFF405060u, 0xFF708090u,
+                                           0xFFA0B0C0u, 0xFFD0E0F0u, 0xFF0A0B0Cu};
+  std::copy(written.begin(), written.end(), texels.begin());
+  device->UnlockTexture(kSmall);
+  const std::span<std::uint32_t> kept = device->LockTexture(kSmall);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), written.begin(), written.end()));
+
+  const auto drawn = [&](std::uint8_t opacity) {
+    device->ClearSurface(0x0000FFu);  // red in the program's order
+    EXPECT_TRUE(device->BeginQuadPass(false));
+    device->DrawQuad(kSmall, 0, 0, 3, 2, opacity);
+    device->EndQuadPass();
+    EXPECT_TRUE(device->PresentSurface());
+    return device->ReadPresentedFrame();
+  };
+  std::vector<std::uint32_t> frame = drawn(255);
+  ASSERT_EQ(frame.size(), 512u * 512u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(frame[static_cast<std::size_t>(i / 3) * 512 + i % 3], written[i]) << "texel " << i;
+  }
+  EXPECT_EQ(frame[3], 0xFFFF0000u) << "the clear colour beside the quad";
+  EXPECT_EQ(drawn(0)[0], 0xFFFF0000u) << "opacity 0 leaves the cleared pixel";
+
+  kept[0] = 0xFF00FF00u;
+  device->UnlockTexture(kSmall);
+  EXPECT_EQ(drawn(255)[0], 0xFF00FF00u) << "a texel written again after the first fill";
+
+  EXPECT_TRUE(device->LockTexture(99).empty()) << "no such texture";
+  device->UnlockTexture(99);
+  device->DrawQuad(99, 0, 0, 8, 8, 255);
+}
+
+TEST_F(SurfaceTest, NoSurfaceWithoutAShownWindow) {
+  const struct {
+    const char* name;
+    int windowNumber;
+    int width;
+    bool shown;
+  } cases[] = {
+      {"unknown window", 5, 512, true},
+      {"window not shown", kWindowNumber, 512, false},
+      {"empty surface", kWindowNumber, 0, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ShowWindow(window, row.shown ? SW_SHOW : SW_HIDE);
+    d3d_device::D3dBenchDevice closed([this](int number) { return number == 0 ? window : nullptr; },
+                                      [this] { ++lostCalls; });
+    EXPECT_FALSE(closed.OpenSurface(row.windowNumber, 0, 0, row.width, 512));
+    // Nothing is drawn, and nothing fails, without a surface.
+    EXPECT_FALSE(closed.CreateTexture(1, 16, 16));
+    EXPECT_TRUE(closed.LockTexture(1).empty());
+    closed.ClearSurface(0);
+    EXPECT_FALSE(closed.BeginQuadPass(true));
+    EXPECT_FALSE(closed.PresentSurface());
+    EXPECT_TRUE(closed.ReadPresentedFrame().empty());
+  }
+  EXPECT_EQ(lostCalls, 0);
+}
+
+TEST_F(SurfaceTest, LostDeviceIsResetAndTheTextureSurvives) {
+  Open(512, 512);
+  bench::DrawTestFrame(*scene);
+  std::deque<HRESULT> answers{D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET};
+  device->SetCooperativeLevelQueryForTest([&] {
+    if (answers.empty()) return D3D_OK;
+    const HRESULT answer = answers.front();
+    answers.pop_front();
+    return answer;
+  });
+  EXPECT_TRUE(device->PresentSurface());
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(device->UsableForTest());
+  device->SetCooperativeLevelQueryForTest(nullptr);
+
+  // After the reset the pass sets its state again and the managed texture is unchanged.
+  DrawFramesToBeSeen();
+  EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0);
+  EXPECT_EQ(WrongPixelsOnScreen(), 0);
+  EXPECT_EQ(lostCalls, 0);
+}
+
+TEST_F(SurfaceTest, DeviceThatCannotBeRestoredIsGivenUpOnce) {
+  const struct {
+    const char* name;
+    HRESULT answer;
+    int atLeastMs;
+  } cases[] = {
+      {"still lost after the wait", D3DERR_DEVICELOST, d3d_device::D3dBenchDevice::kLostWaitMs},
+      {"internal driver error", D3DERR_DRIVERINTERNALERROR, 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    device.reset();
+    lostCalls = 0;
+    device = std::make_unique<d3d_device::D3dBenchDevice>(
+        [this](int number) { return number == kWindowNumber ? window : nullptr; },
+        [this] { ++lostCalls; });
+    ASSERT_TRUE(device->OpenSurface(kWindowNumber, 0, 0, 512, 512));
+    int asked = 0;
+    device->SetCooperativeLevelQueryForTest([&] {
+      ++asked;
+      return row.answer;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device->PresentSurface());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // The wait is counted in whole milliseconds of a tick count: up to one less in real time.
+    EXPECT_GE(waited, std::chrono::milliseconds(row.atLeastMs > 0 ? row.atLeastMs - 1 : 0));
+    if (row.atLeastMs > 0) {
+      EXPECT_GE(asked, 2) << "asked again while waiting";
+    }
+    EXPECT_FALSE(device->UsableForTest());
+    EXPECT_EQ(lostCalls, 1);
+    // Frames go on being counted, not shown; the failure is reported only once.
+    EXPECT_TRUE(device->PresentSurface());
+    EXPECT_TRUE(device->PresentSurface());
+    EXPECT_EQ(lostCalls, 1);
+    EXPECT_TRUE(device->ReadPresentedFrame().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine, as a user meets it: splash, reminder and its keys, the
+settings file's bytes, runs whose picture is on the screen, the results dialog with
+"Wiederholen" and "Beenden", Escape and closing during a run, the exit codes and the result
+lines in a redirected standard output."""
+
+import re
+import time
+import unittest
+
+import wine_util  # before e2e_util: it makes tests/e2e importable
+from wine_util import TITLE, e2e_util
+
+# A run too short for one block of 20 frames (a loaded machine) gives NaN.
+RESULT_LINE = re.compile(r"^ Lauf (\d+) : (?:\d+,\d\d \( \u00b1 \d+,\d\d \)|NaN \( \u00b1 NaN \))\r?$",
+                         re.M)
+
+
+class StartUp(unittest.TestCase):
+    def test_first_start_tick_and_accept_stores_the_setting(self):
+        app = wine_util.launch(self, [2], settings=None)
+        splash = wine_util.wait_for_splash(self, app)
+        g = e2e_util.window_geometry(splash)
+        self.assertEqual((g.width, g.height), (400, 225))
+        self.assertEqual((g.x, g.y), e2e_util.centred_on_screen((400, 225)))
+
+        hint = wine_util.wait_for_framed(self, app)
+        g = e2e_util.window_geometry(hint)
+        self.assertEqual((g.width, g.height), (400, 150))
+        # The focus starts on "Akzeptieren"; the box comes before it in the Tab order.
+        wine_util.key(hint, "shift+Tab", "space", "Tab", "Return")
+
+        bench = wine_util.wait_for_framed(self, app, exclude=(hint,))
+        g = e2e_util.window_geometry(bench)
+        self.assertEqual((g.width, g.height), (512, 512))
+        self.assertEqual(wine_util.read_settings(), b"HideTip = 1\r\n")
+
+        dialog = wine_util.wait_for_framed(self, app, timeout=wine_util.RUN_TIMEOUT,
+                                           exclude=(hint, bench))
+        wine_util.key(dialog, "Return")  # the focus is on "Beenden"
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(len(RESULT_LINE.findall(app.stdout())), 1, app.describe())
+
+    def test_cancel_ends_without_a_run_and_keeps_the_tick(self):
+        app = wine_util.launch(self, [2], settings=b"; Kommentar\r\nHideTip=0\r\n")
+        hint = wine_util.wait_for_framed(self, app)
+        wine_util.key(hint, "shift+Tab", "space", "Escape")
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(wine_util.read_settings(), b"; Kommentar\r\nHideTip = 1\r\n")
+        self.assertNotIn("Lauf", app.stdout())
+
+    def test_a_set_tip_skips_the_reminder_and_an_untouched_file_keeps_its_bytes(self):
+        odd = b"\xef\xbb\xbf  hidetip=7 \n\n[Gruppe]\r\n"
+        app = wine_util.launch(self, [1], settings=odd)
+        bench = wine_util.wait_for_framed(self, app)
+        self.assertEqual(e2e_util.window_geometry(bench).width, 512)
+        dialog = wine_util.wait_for_framed(self, app, timeout=wine_util.RUN_TIMEOUT,
+                                           exclude=(bench,))
+        wine_util.key(dialog, "Escape")
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(wine_util.read_settings(), odd)
+
+
+class Runs(unittest.TestCase):
+    def test_picture_on_screen_repeat_and_results_newest_first(self):
+        app = wine_util.launch(self, [4])
+        bench = wine_util.wait_for_framed(self, app)
+        self.assertEqual(e2e_util.window_geometry(bench).width, 512)
+        wine_util.wait_for_title_prefix(self, app, bench, TITLE + " - ")
+        time.sleep(1.0)
+        client = e2e_util.window_geometry(bench)
+        shot = e2e_util.screenshot(f"{e2e_util.ARTIFACTS}/windows-run.png")
+        mean, spread, black = wine_util.picture_statistics(shot.crop(client))
+        # Random colours averaged over 2 x 2 texels: mean near 127, spread near 37.
+        self.assertTrue(100 < mean < 155 and spread > 20 and black < 0.01,
+                        f"not the noise picture: mean {mean:.1f}, spread {spread:.1f}, "
+                        f"black {black:.3f}; see windows-run.png")
+
+        dialog = wine_util.wait_for_framed(self, app, timeout=wine_util.RUN_TIMEOUT,
+                                           exclude=(bench,))
+        self.assertEqual(e2e_util.window_title(bench), TITLE + " - 100 %")
+        # The picture stays after the run, under the dialog.
+        shot = e2e_util.screenshot(f"{e2e_util.ARTIFACTS}/windows-results.png")
+        g = e2e_util.window_geometry(dialog)
+        self.assertEqual((g.width, g.height), (400, 170))
+        corner = shot.crop(e2e_util.Geometry(client.x, client.y, 40, 40))
+        self.assertGreater(wine_util.picture_statistics(corner)[1], 20)
+
+        wine_util.key(dialog, "shift+Tab", "Return")  # "Wiederholen"
+        dialog2 = wine_util.wait_for_framed(self, app, timeout=wine_util.RUN_TIMEOUT,
+                                            exclude=(bench, dialog))
+        wine_util.key(dialog2, "Escape")
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        out = app.stdout()
+        self.assertRegex(out, r"^Direct3D 9: [^;]+; [^;]+; 512x512; [^;]+; win32/d3d9; swap 0\r?$"
+                         .replace("^", "(?m)^", 1))
+        self.assertEqual([int(n) for n in RESULT_LINE.findall(out)], [1, 2], app.describe())
+
+    def test_escape_and_close_during_a_run_end_with_zero_and_no_result(self):
+        for stop in (["Escape"], ["alt+F4"]):
+            with self.subTest(stop=stop[0]):
+                app = wine_util.launch(self, [60])
+                bench = wine_util.wait_for_framed(self, app)
+                wine_util.wait_for_title_prefix(self, app, bench, TITLE + " - ")
+                wine_util.key(bench, *stop)
+                self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+                self.assertNotIn("Lauf", app.stdout())
+
+
+class Requests(unittest.TestCase):
+    def test_help_and_version_answer_on_a_redirected_output(self):
+        for request, begins in (("--version", "Grafikkarten-Benchmark "),
+                                ("--help", "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n")):
+            with self.subTest(request=request):
+                app = wine_util.launch(self, [request])
+                self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+                self.assertTrue(app.stdout().startswith(begins), app.describe())
+
+
+if __name__ == "__main__":
+    wine_util.run_tests()

@@ -1,0 +1,252 @@
+#include "tests/win_os/win_test_support.h"
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace win_os_test {
+namespace {
+
+std::string ProbePath() {
+  std::string path(MAX_PATH, '\0');
+  const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
+  path.resize(length);
+  return path.substr(0, path.find_last_of('\\') + 1) + "win_os_probe.exe";
+}
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (!isLink) RemoveTree(path);
+        RemoveDirectoryA(path.c_str());
+      } else {
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Reads `pipe` to its end on a thread of its own, so that a full pipe never stalls the child.
+class PipeReader {
+ public:
+  explicit PipeReader(HANDLE pipe)
+      : m_thread([this, pipe] {
+          char chunk[4096];
+          DWORD got = 0;
+          while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+            m_text.append(chunk, got);
+          }
+        }) {}
+  std::string Finish() {
+    m_thread.join();
+    return m_text;
+  }
+
+ private:
+  std::string m_text;
+  std::thread m_thread;
+};
+
+std::string ReadRemoteString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
+  std::string text(info.nDebugStringLength, '\0');
+  SIZE_T got = 0;
+  ReadProcessMemory(process, info.lpDebugStringData, text.data(), text.size(), &got);
+  text.resize(got);
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+// Follows the child as its debugger until it ends; returns its exit code.
+DWORD DebugUntilExit(HANDLE process, std::vector<std::string>& debugStrings) {
+  while (true) {
+    DEBUG_EVENT event{};
+    if (!WaitForDebugEvent(&event, 60000)) return 0xFFFFFFFF;
+    DWORD answer = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (event.u.CreateProcessInfo.hFile != nullptr) {
+          CloseHandle(event.u.CreateProcessInfo.hFile);
+        }
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
+        break;
+      case OUTPUT_DEBUG_STRING_EVENT:
+        debugStrings.push_back(ReadRemoteString(process, event.u.DebugString));
+        break;
+      case EXCEPTION_DEBUG_EVENT:
+        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          answer = DBG_EXCEPTION_NOT_HANDLED;
+        }
+        break;
+      case EXIT_PROCESS_DEBUG_EVENT: {
+        const DWORD code = event.u.ExitProcess.dwExitCode;
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+        return code;
+      }
+      default:
+        break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+  }
+}
+
+HANDLE InheritableFile(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool WriteBytes(const std::string& path, std::string_view bytes) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
+                               nullptr) && put == bytes.size();
+  CloseHandle(file);
+  return whole;
+}
+
+bool ReadOnlyIsEnforced(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(file);
+  return false;
+}
+
+ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
+    : m_name(name) {
+  char old[32768];
+  const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
+  if (length > 0 && length < sizeof old) m_old = std::string(old, length);
+  SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+}
+
+ScopedVariable::~ScopedVariable() {
+  SetEnvironmentVariableA(m_name.c_str(), m_old ? m_old->c_str() : nullptr);
+}
+
+void TempFolderTest::SetUp() {
+  static std::atomic<unsigned> counter{0};
+  char temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  ASSERT_GT(length, 0u);
+  std::string base(temp, length);
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = base + "\\win_os_test." + std::to_string(GetCurrentProcessId()) +
+                                  "." + std::to_string(counter++);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+      m_folder = candidate;
+      return;
+    }
+  }
+  FAIL() << "no temporary folder under " << base;
+}
+
+void TempFolderTest::TearDown() {
+  if (!m_folder.empty()) RemoveTree(m_folder);
+}
+
+ProbeResult RunProbe(const std::string& arguments, ProbeStreams streams, const std::string& folder,
+                     bool asDebugger) {
+  ProbeResult result;
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  DWORD flags = asDebugger ? DEBUG_ONLY_THIS_PROCESS : 0;
+  HANDLE childEnds[2] = {nullptr, nullptr};  // what the child writes to: stdout, stderr
+  HANDLE readEnds[2] = {nullptr, nullptr};
+  const std::string files[2] = {folder + "\\probe.out", folder + "\\probe.err"};
+  switch (streams) {
+    case ProbeStreams::Files:
+      for (int i = 0; i < 2; ++i) childEnds[i] = InheritableFile(files[i]);
+      break;
+    case ProbeStreams::Pipes:
+      for (int i = 0; i < 2; ++i) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        CreatePipe(&readEnds[i], &childEnds[i], &inherit, 0);
+        SetHandleInformation(readEnds[i], HANDLE_FLAG_INHERIT, 0);
+      }
+      break;
+    case ProbeStreams::Nothing:
+      flags |= DETACHED_PROCESS;
+      break;
+    case ProbeStreams::Console:
+      break;
+  }
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = nullptr;
+  start.hStdOutput = childEnds[0];
+  start.hStdError = childEnds[1];
+  std::string commandLine = "\"";
+  commandLine += ProbePath();
+  commandLine += "\" ";
+  commandLine += arguments;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, nullptr, &start, &child);
+  for (HANDLE end : childEnds) {
+    if (end != nullptr) CloseHandle(end);
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+    for (HANDLE end : readEnds) {
+      if (end != nullptr) CloseHandle(end);
+    }
+    return result;
+  }
+  std::optional<PipeReader> readers[2];
+  if (streams == ProbeStreams::Pipes) {
+    for (int i = 0; i < 2; ++i) readers[i].emplace(readEnds[i]);
+  }
+  if (asDebugger) {
+    result.exitCode = DebugUntilExit(child.hProcess, result.debugStrings);
+  }
+  if (WaitForSingleObject(child.hProcess, 60000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(child.hProcess, &result.exitCode);
+  } else {
+    ADD_FAILURE() << commandLine << " did not end within 60 s";
+    TerminateProcess(child.hProcess, 99);
+  }
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  if (streams == ProbeStreams::Pipes) {
+    result.output = readers[0]->Finish();
+    result.errors = readers[1]->Finish();
+    for (HANDLE end : readEnds) CloseHandle(end);
+  } else if (streams == ProbeStreams::Files) {
+    result.output = ReadBytes(files[0]).value_or("(no file)");
+    result.errors = ReadBytes(files[1]).value_or("(no file)");
+  }
+  return result;
+}
+
+}  // namespace win_os_test

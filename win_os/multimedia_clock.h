@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "seams/clock.h"
+
+namespace win_os {
+
+// The system's multimedia clock, timeGetTime(): milliseconds since Windows started, wrapping
+// after 2^32 ms (49.7 days). Its resolution is whatever the system has set; this program
+// never changes it (no timeBeginPeriod).
+class MultimediaClock final : public seams::Clock {
+ public:
+  std::uint32_t NowMs() override;
+};
+
+}  // namespace win_os
