@@ -9,6 +9,7 @@ debian/changelog, and the manual page renders without warnings or hyphenated lin
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 APP_ID = "de.tessolar.GrafikkartenBenchmark"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
@@ -25,12 +27,15 @@ MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 
 
 def changelog_release():
-    """(version, YYYY-MM-DD) of the top entry of debian/changelog."""
+    """(version, YYYY-MM-DD) of the program in debian/changelog: the upstream part of the
+    top entry's version (0.1 of 0.1-2) and the date of the oldest entry of that upstream
+    version, the one that released it."""
     with open(os.path.join(SOURCE, "debian", "changelog"), encoding="utf-8") as f:
         text = f.read()
-    version = re.match(r"[a-z0-9.+-]+ \(([^)]+)\) ", text).group(1)
-    day, month, year = re.search(r"(?m)^ -- .*  \w{3}, (\d{1,2}) (\w{3}) (\d{4}) ",
-                                 text).groups()
+    entries = re.findall(r"(?m)^[a-z0-9][a-z0-9.+-]* \(([0-9.]+)(?:-[^)]*)?\) [^\n]*\n"
+                         r"(?:.*\n)*?^ -- .*  \w{3}, (\d{1,2}) (\w{3}) (\d{4}) ", text)
+    version = entries[0][0]
+    _, day, month, year = [e for e in entries if e[0] == version][-1]
     return version, f"{year}-{MONTHS.index(month) + 1:02d}-{int(day):02d}"
 
 
@@ -145,6 +150,37 @@ class InstallTest(unittest.TestCase):
                              capture_output=True, text=True, timeout=30)
         self.assertEqual(res.stdout, f"Grafikkarten-Benchmark {version}\n")
 
+    def test_appstream_descriptions_have_a_german_paragraph_for_each_english_one(self):
+        # A translation with fewer paragraphs than the original is dropped whole when a
+        # catalogue is composed (appstreamcli compose), and German users get the English text.
+        root = ElementTree.parse(self.path("share", "metainfo", APP_ID + ".metainfo.xml"))
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        descriptions = root.findall(".//description")
+        self.assertEqual(len(descriptions), 2)  # the program's and its release's
+        for index, description in enumerate(descriptions):
+            with self.subTest(description=index):
+                langs = [p.get(lang) for p in description.findall("p")]
+                self.assertTrue(langs)
+                self.assertEqual(langs, [None, "de"] * (len(langs) // 2), langs)
+
+    def test_composed_catalogue_keeps_the_german_description(self):
+        if not os.path.exists("/usr/libexec/appstreamcli-compose"):
+            self.skipTest("appstreamcli compose needs the package appstream-compose")
+        with tempfile.TemporaryDirectory(prefix="compose-test-") as result:
+            res = subprocess.run(["appstreamcli", "compose", "--no-net", "--origin", "test",
+                                  f"--result-root={result}", "--prefix=/",
+                                  self.prefix],
+                                 capture_output=True, text=True, timeout=120)
+            self.assertEqual(res.returncode, 0, res.stdout + res.stderr)
+            catalogue = os.path.join(result, "share", "swcatalog", "xml", "test.xml.gz")
+            with gzip.open(catalogue, "rt", encoding="utf-8") as f:
+                component = ElementTree.parse(f).find("component")
+        self.assertIsNotNone(component)
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        german = [d for d in component.findall("description") if d.get(lang) == "de"]
+        self.assertEqual(len(german), 1)
+        self.assertIn("Füllraten-Benchmark", "".join(german[0].itertext()))
+
     def test_validators_pass(self):
         desktop = self.path("share", "applications", APP_ID + ".desktop")
         metainfo = self.path("share", "metainfo", APP_ID + ".metainfo.xml")
@@ -164,7 +200,7 @@ class InstallTest(unittest.TestCase):
         res = render_manual_page(page, 80)
         self.assertEqual((res.returncode, res.stderr), (0, ""))
         for heading in ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
-                        "HINWEISE AUF DER STANDARDFEHLERAUSGABE", "EXIT-STATUS"):
+                        "HINWEISE AUF DER STANDARDFEHLERAUSGABE", "RÜCKGABEWERT"):
             self.assertRegex(res.stdout, rf"(?m)^{heading}$")
         for name in ("HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
                      "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DRI_PRIME", "--help", "--version"):
