@@ -12,7 +12,9 @@
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
+#include "app/run_length_note.h"
 #include "app/usage_texts.h"
+#include "startup/close_signals.h"
 #include "startup/display_check.h"
 #include "gl_device/gl_bench_device.h"
 #include "posix_os/monotonic_clock.h"
@@ -24,6 +26,9 @@ namespace {
 
 int Run(int argc, char** argv) {
   os::OpenClosedStandardStreams();
+  // stdout and stderr in the encoding of the user's locale, std::cout and std::cerr too.
+  std::ostream& out = os::ProgramOutput();
+  std::ostream& err = os::ProgramErrors();
   // Exhausted memory ends the program with a line and exit code 2, never with an abort.
   startup::InstallOutOfMemoryExit();
   // stdout may be a pipe whose reader has gone (`| head -1`): the figures are lost then,
@@ -32,17 +37,23 @@ int Run(int argc, char** argv) {
   // Under a file-size limit (`ulimit -f`) a settings rewrite that would pass it fails with
   // EFBIG and leaves the old file as it was, instead of the process being killed.
   std::signal(SIGXFSZ, SIG_IGN);
+  // SIGTERM, SIGINT and SIGHUP close the program as its close box does: a ticked box is
+  // stored, a run going on gives no result, the exit code is 0.
+  const int closeSignals = startup::CatchCloseSignals();
   // "--help" and "--version" are answered here, without a display.
-  if (const auto answered = app::AnswerCommandLine(argc, argv, std::cout, app::kLinuxUsage)) {
+  if (const auto answered = app::AnswerCommandLine(argc, argv, out, app::kLinuxUsage)) {
     return *answered;
   }
   // The run length is taken as the system split the command line, before Qt removes the
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";
   const bool hasArgument = argc > 1;
+  app::SayRunLengthNote(err, hasArgument ? firstArgument.c_str() : nullptr,
+                        app::kLinuxRunLengthAdvice);
   // Without a display the program can show its windows on, Qt would abort, hang or draw
   // for nobody; X11 unless the user chose otherwise.
-  if (!startup::PrepareDisplay(argc, argv, std::cerr)) return app::kExitNoGraphics;
+  if (!startup::PrepareDisplay(argc, argv, err)) return app::kExitNoGraphics;
+  if (startup::CloseSignalCaught()) return 0;  // closed before any window: nothing to keep
   startup::EndOnLostDisplay(app::kExitDisplayLost);
   // No D-Bus daemon started for Qt's accessibility bridge that would outlive the program.
   startup::KeepFromLaunchingSessionBus();
@@ -56,9 +67,10 @@ int Run(int argc, char** argv) {
   int exitCode = 0;
   {
     qt_toolkit::QtToolkit toolkit;
+    toolkit.WatchCloseSignals(closeSignals, startup::CloseSignalCaught);
     gl_device::GlBenchDevice device(toolkit);
     posix_os::MonotonicClock clock;
-    app::World world{toolkit, device, clock, std::cout, std::cerr,
+    app::World world{toolkit, device, clock, out, err,
                      static_cast<std::uint32_t>(gettid())};
     try {
       exitCode = app::RunProgram(world, hasArgument ? firstArgument.c_str() : nullptr);

@@ -3,11 +3,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/run_loop.h"
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
+#include "bench/work_count.h"
 #include "encoding/cp1252.h"
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
@@ -93,7 +96,7 @@ int RunProgram(World& world, const char* firstArgument) {
   world.out << RendererLine(texts.api, info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
     world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
-              << info.renderer << ", der Messwert misst also den Prozessor, nicht die "
+              << info.renderer << ", der Messwert gibt also die Leistung des Prozessors an, nicht die der "
               << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
   }
   toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
@@ -117,13 +120,18 @@ int RunProgram(World& world, const char* firstArgument) {
   circumstances.surfaceWidth = client.width;
   circumstances.surfaceHeight = client.height;
   for (;;) {
-    circumstances.compositorAtStart = world.device.Compositor();
+    bench::NoteRunStart(world.device, circumstances);
     if (bench::PerformRun(state, scene, toolkit, world.clock, window) == 0) return 0;
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
     world.out << encoding::Cp1252ToUtf8(line) << std::endl;
-    // Notes on what makes the figure compare less well; an undisturbed run gets none.
-    for (const std::string& note :
-         bench::FinishedRunNotes(world.device, state, results, circumstances)) {
+    // Notes on what makes the figure compare less well; an undisturbed run gets none. The
+    // counted frame comes last: the picture check reads back the run's own last frame.
+    std::vector<std::string> notes =
+        bench::FinishedRunNotes(world.device, state, results, circumstances);
+    std::string work = bench::CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
+                                              circumstances.surfaceHeight);
+    if (!work.empty()) notes.push_back(std::move(work));
+    for (const std::string& note : notes) {
       world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
     }
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;

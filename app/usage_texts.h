@@ -57,4 +57,13 @@ inline constexpr std::string_view kWindowsUsage =
     "Benchmark nicht laufen kann; 3, wenn das Direct3D-Ger\xE4t verloren ging und\n"
     "sich nicht wiederherstellen lie\xDF.\n";
 
+// The advice that ends the note on the run length (app/run_length_note.h) when the first
+// argument looks like an option: code page 1252 text.
+inline constexpr std::string_view kLinuxRunLengthAdvice =
+    "Die Laufzeit in Sekunden steht als erstes Argument vor den Qt-Optionen (etwa "
+    "grafikkarten-benchmark 10 -platform xcb).";
+inline constexpr std::string_view kWindowsRunLengthAdvice =
+    "Das Programm kennt au\xDF" "er --help und --version keine Optionen; die Laufzeit in "
+    "Sekunden steht als erstes Argument (etwa grafikkarten-benchmark.exe 10).";
+
 }  // namespace app

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
+#include "app/run_length_note.h"
 #include "app/usage_texts.h"
 #include "d3d_device/d3d_bench_device.h"
 #include "encoding/cp1252.h"
@@ -41,7 +42,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
       app::CommandLineAnswer(argc, argv, app::kWindowsUsage);
   if (!answer) return std::nullopt;
   if (win_os::HasStandardOutput()) {
-    win_os::ProgramOutput() << encoding::Cp1252ToUtf8(*answer) << std::flush;
+    os::ProgramOutput() << encoding::Cp1252ToUtf8(*answer) << std::flush;
   } else {
     MessageBoxA(nullptr, answer->c_str(), "Grafikkarten-Benchmark | Tessolar",
                 MB_OK | MB_ICONINFORMATION);
@@ -52,8 +53,9 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 int Run(int argc, char** argv) {
   os::OpenClosedStandardStreams();
   if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
-  std::ostream& out = win_os::ProgramOutput();
-  std::ostream& err = win_os::ProgramErrors();
+  std::ostream& out = os::ProgramOutput();
+  std::ostream& err = os::ProgramErrors();
+  app::SayRunLengthNote(err, argc > 1 ? argv[1] : nullptr, app::kWindowsRunLengthAdvice);
 
   int exitCode = 0;
   win_toolkit::WinToolkit toolkit;
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    SayError(win_os::ProgramErrors(), kOutOfMemory);
+    SayError(os::ProgramErrors(), kOutOfMemory);
     return app::kExitNoGraphics;
   }
 }

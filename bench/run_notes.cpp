@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
@@ -90,7 +91,7 @@ std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check) 
   return "In " + Run(runNumber) + " hat der Treiber ein anderes Bild gezeichnet, als die "
          "Testszene verlangt (" + FormatDecimalComma(share) +
          " % der Pixel weichen ab, um bis zu " + std::to_string(check.largestDeviation) +
-         " von 255 Stufen). Der Messwert misst damit andere Arbeit und ist mit anderen "
+         " von 255 Stufen). Der Messwert gilt damit f\xFCr andere Arbeit und ist mit anderen "
          "Grafikkarten nicht vergleichbar.";
 }
 
@@ -108,10 +109,23 @@ std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int diviso
 }
 
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor) {
-  return "W\xE4hrend " + Run(runNumber) + " lief ein Compositing-Manager (" + compositor +
+  return "In " + Run(runNumber) + " lief ein Compositing-Manager (" + compositor +
          "), der jedes Bild des Benchmark-Fensters noch einmal kopiert. Der Messwert ist mit "
          "L\xE4ufen ohne ihn weniger gut vergleichbar. Schalten Sie das Compositing f\xFCr die "
          "Messung ab.";
+}
+
+std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation) {
+  return "In " + Run(runNumber) + " wurde nur ein Block von " +
+         std::to_string(kFramesPerSample) + " Bildern gemessen, die Streuung (\xB1 " +
+         FormatDecimalComma(fpsDeviation) + ") beruht also auf einer einzigen Blockzeit und "
+         "sagt nichts dar\xFC" "ber, wie gleichm\xE4\xDF" "ig der Lauf war. Ein l\xE4" "ngerer "
+         "Lauf misst sie.";
+}
+
+void NoteRunStart(seams::GraphicsDevice& device, RunCircumstances& circumstances) {
+  circumstances.compositorAtStart = device.Compositor();
+  device.CompositorStartedMeanwhile();
 }
 
 std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
@@ -131,11 +145,16 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const R
                                           const RunCircumstances& circumstances) {
   std::vector<std::string> notes;
   const std::int32_t run = state.RunNumber;
+  if (state.FrameSamples.size() == 1) notes.push_back(OneBlockNote(run, results.FpsDeviation));
   if (state.HiddenFrames > 0) notes.push_back(HiddenRunNote(run, state.HiddenMs));
   if (circumstances.surfaceWidth < kQuadSize || circumstances.surfaceHeight < kQuadSize) {
     notes.push_back(SmallSurfaceNote(run, circumstances.surfaceWidth, circumstances.surfaceHeight));
   }
+  // Running now, else started in the middle of the run (perhaps gone again), else running
+  // at its start.
   std::string compositor = device.Compositor();
+  std::string started = device.CompositorStartedMeanwhile();
+  if (compositor.empty()) compositor = std::move(started);
   if (compositor.empty()) compositor = circumstances.compositorAtStart;
   if (!compositor.empty()) notes.push_back(CompositorNote(run, compositor));
   const double refreshHz = device.RefreshRateHz();

@@ -39,6 +39,8 @@ std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height);
 std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
 std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor);
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor);
+// A run of exactly one block: its spread is that of one block time, 0 whatever the run was.
+std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation);
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.
@@ -52,8 +54,14 @@ struct RunCircumstances {
   std::string compositorAtStart;  // the compositing manager seen before the first frame
 };
 
+// Asks the device what FinishedRunNotes compares with, just before a run's first frame:
+// the compositing manager running then. One that started and ended before (in the results
+// dialog) is forgotten: it was not the run's.
+void NoteRunStart(seams::GraphicsDevice& device, RunCircumstances& circumstances);
+
 // Every note for the run just finished, in the order they are printed. Asks the device for
-// the compositing manager now, the refresh rate and the last frame.
+// the compositing manager now and one that started during the run, the refresh rate and
+// the last frame.
 std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances);

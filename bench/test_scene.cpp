@@ -29,15 +29,19 @@ bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
 }
 
 void DrawTestFrame(TestScene& scene) {
+  scene.device.ClearSurface(0);
+  DrawFrameQuads(scene);
+  scene.device.PresentSurface();
+}
+
+bool DrawFrameQuads(TestScene& scene) {
   seams::GraphicsDevice& device = scene.device;
-  device.ClearSurface(0);
-  if (scene.built && device.BeginQuadPass(scene.QuadFiltering)) {
-    for (int i = 0; i < kQuadsPerFrame; ++i) {
-      device.DrawQuad(kNoiseTexture, 0, 0, kQuadSize, kQuadSize, 255);
-    }
-    device.EndQuadPass();
+  if (!scene.built || !device.BeginQuadPass(scene.QuadFiltering)) return false;
+  for (int i = 0; i < kQuadsPerFrame; ++i) {
+    device.DrawQuad(kNoiseTexture, 0, 0, kQuadSize, kQuadSize, 255);
   }
-  device.PresentSurface();
+  device.EndQuadPass();
+  return true;
 }
 
 }  // namespace bench

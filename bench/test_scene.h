@@ -52,4 +52,8 @@ bool BuildTestScene(TestScene& scene, NoiseSource& noise);
 // A frame whose quad pass cannot begin presents the cleared surface.
 void DrawTestFrame(TestScene& scene);
 
+// The part of a frame between its clear and its presentation: the quad pass with its 100
+// quads. False when the pass could not begin (no scene, or the device refused it).
+bool DrawFrameQuads(TestScene& scene);
+
 }  // namespace bench

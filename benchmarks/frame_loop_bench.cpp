@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 #include "bench/run_loop.h"
 #include "bench/test_scene.h"
@@ -24,6 +25,7 @@
 #include "gl_device/gl_bench_device.h"
 #include "posix_os/monotonic_clock.h"
 #include "qt_toolkit/qt_toolkit.h"
+#include "startup/close_signals.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ class NullDevice final : public seams::GraphicsDevice {
   void EndQuadPass() override {}
   bool PresentSurface() override { return true; }
   bool SurfaceHidden() override { return false; }
+  bool BeginWorkCount() override { return false; }
+  std::optional<seams::WorkCount> EndWorkCount() override { return std::nullopt; }
   std::vector<std::uint32_t> ReadPresentedFrame() override { return {}; }
   double RefreshRateHz() override { return 0.0; }
   std::string Compositor() override { return {}; }
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
   qt_toolkit::QtToolkit::PreferPlainEventDispatcher();  // as the program does
   QApplication application(argc, argv);
   qt_toolkit::QtToolkit toolkit;
+  // As the program does.
+  toolkit.WatchCloseSignals(startup::CatchCloseSignals(), startup::CloseSignalCaught);
   gl_device::GlBenchDevice glDevice(toolkit);
   NullDevice nullDevice;
   seams::GraphicsDevice& device =

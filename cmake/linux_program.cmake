@@ -3,16 +3,18 @@
 
 # The system services on POSIX.
 add_room(posix_os posix_os/file_access.cpp posix_os/user_folders.cpp posix_os/monotonic_clock.cpp
-                  posix_os/standard_streams.cpp)
+                  posix_os/standard_streams.cpp posix_os/locale_encoding.cpp
+                  posix_os/program_streams.cpp)
 target_link_libraries(posix_os PUBLIC os seams)
 # Whatever uses the services of os/ gets them from here.
 target_link_libraries(os INTERFACE posix_os)
 
 # Before the toolkit starts and around it: the window system chosen and its display reached,
-# and the ways the process ends outside the program's flow (memory, threads, a lost
-# display, no session bus). Qt's core only for its message handler.
+# and the ways the process ends outside the program's flow (memory, threads, a lost or
+# stopped display, no session bus, close signals). Qt's core only for its message handler.
 add_room(startup startup/display_check.cpp startup/display_choice.cpp
-                 startup/process_guard.cpp)
+                 startup/process_guard.cpp startup/wayland_ping.cpp startup/wayland_watchdog.cpp
+                 startup/close_signals.cpp)
 target_link_libraries(startup PUBLIC Qt6::Core PRIVATE posix_os encoding PkgConfig::XCB)
 
 # The toolkit seam on Qt Widgets, the windows placed by their X11 frame extents, and what the
@@ -21,14 +23,16 @@ add_room(qt_toolkit qt_toolkit/qt_toolkit.cpp qt_toolkit/qt_controls.cpp
                     qt_toolkit/window_placement.cpp qt_toolkit/program_widgets.cpp
                     qt_toolkit/qt_image.cpp qt_toolkit/frame_extents.cpp
                     qt_toolkit/qt_text.cpp qt_toolkit/x11_connection.cpp
-                    qt_toolkit/x11_display.cpp qt_toolkit/x11_title.cpp)
+                    qt_toolkit/x11_display.cpp qt_toolkit/x11_title.cpp
+                    qt_toolkit/close_signals.cpp)
 target_link_libraries(qt_toolkit PUBLIC seams Qt6::Widgets Qt6::Gui
                                  PRIVATE encoding images PkgConfig::XCB)
 
 # The drawing seam on OpenGL, in a surface inside a toolkit window.
 add_room(gl_device gl_device/gl_bench_device.cpp gl_device/context_reset.cpp
                    gl_device/surface_window.cpp gl_device/surface_observation.cpp
-                   gl_device/gl_quad_shaders.cpp gl_device/glx_query.cpp)
+                   gl_device/gl_quad_shaders.cpp gl_device/glx_query.cpp
+                   gl_device/gl_work_count.cpp)
 target_link_libraries(gl_device PUBLIC seams qt_toolkit Qt6::Gui
                                 PRIVATE encoding OpenGL::GL PkgConfig::XCB)
 

@@ -135,6 +135,7 @@ void D3dBenchDevice::Release() {
   m_textures.clear();
   if (m_device && m_sceneOpen) m_device->EndScene();
   m_sceneOpen = false;
+  m_workCount.Reset();
   m_finished.Reset();
   m_backBuffer.Reset();
   m_device.Reset();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "seams/graphics_device.h"
@@ -48,6 +49,8 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   void EndQuadPass() override;
   bool PresentSurface() override;
   bool SurfaceHidden() override { return m_hidden; }
+  bool BeginWorkCount() override;
+  std::optional<seams::WorkCount> EndWorkCount() override;
   std::vector<std::uint32_t> ReadPresentedFrame() override;
   double RefreshRateHz() override;
   std::string Compositor() override { return {}; }  // Windows composes every window itself
@@ -69,6 +72,10 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   }
   // For tests: whether the device is still presented to.
   bool UsableForTest() const { return m_usable; }
+
+  // How long EndWorkCount waits for the count before it gives up (ms): far longer than one
+  // frame takes even on a slow, busy machine.
+  static constexpr int kWorkCountWaitMs = 10000;
 
  private:
   struct Texture {
@@ -113,6 +120,8 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   Microsoft::WRL::ComPtr<IDirect3DDevice9> m_device;
   Microsoft::WRL::ComPtr<IDirect3DSurface9> m_backBuffer;
   Microsoft::WRL::ComPtr<IDirect3DQuery9> m_finished;  // an event query: the queued work done
+  // An occlusion query counting one frame's samples, between BeginWorkCount and EndWorkCount.
+  Microsoft::WRL::ComPtr<IDirect3DQuery9> m_workCount;
   D3DPRESENT_PARAMETERS m_presentation{};  // kept for a reset with the same parameters
   std::unique_ptr<RepaintHook> m_repaint;
   HWND m_deviceWindow = nullptr;  // the top-level window the device presents into

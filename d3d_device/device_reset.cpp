@@ -43,6 +43,7 @@ bool D3dBenchDevice::RestoreIfLost() {
 bool D3dBenchDevice::ResetDevice() {
   if (m_sceneOpen) m_device->EndScene();
   m_sceneOpen = false;
+  m_workCount.Reset();
   m_finished.Reset();
   m_backBuffer.Reset();
   D3DPRESENT_PARAMETERS parameters = m_presentation;  // the call may write into it

@@ -1,11 +1,13 @@
 // Any bytes as the run-length argument: reading never fails or overflows (UBSan traps on
-// signed overflow), and the argument's run length agrees with its lenient reading.
+// signed overflow), the argument's run length agrees with its lenient reading, and the note
+// on how it was read is one line of bounded length.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "app/run_length_note.h"
 #include "bench/run_loop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,5 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       asArgument.empty() ? bench::kDefaultRunDurationMs
                          : static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds * 1000u));
   if (duration != expected) __builtin_trap();
+
+  // The note reads the argument again, for its parts: no note means a plain number.
+  const std::string note = app::RunLengthNote(argument.c_str(), "Rat.");
+  if (note.empty() && !asArgument.empty() && (duration < 1000 || duration % 1000 != 0)) {
+    __builtin_trap();
+  }
+  if (note.size() > 400) __builtin_trap();
+  for (const char c : note) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+  }
   return 0;
 }

@@ -49,8 +49,8 @@ bool GlBenchDevice::HandleReset() {
 void GlBenchDevice::MarkUnusable(const char* why) {
   m_usable = false;
   const std::string line =
-      std::string("grafikkarten-benchmark: Der OpenGL-Kontext ist verloren (") + why +
-      "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte messen nichts mehr. Beenden "
+      std::string("grafikkarten-benchmark: Der OpenGL-Kontext ging verloren (") + why +
+      "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte sagen nichts mehr aus. Beenden "
       "Sie den Benchmark, und starten Sie ihn neu.";
   m_warnings << encoding::Cp1252ToUtf8(line) << std::endl;
 }

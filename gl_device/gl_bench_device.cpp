@@ -29,12 +29,23 @@ std::string GlString(GLenum name) {
   return text != nullptr ? text : "";
 }
 
+// Handles events until `window` is on the screen or `waited` has run kExposeTimeoutMs.
+bool WaitUntilExposed(QWindow* window, const QElapsedTimer& waited) {
+  while (window != nullptr && !window->isExposed() &&
+         waited.elapsed() < GlBenchDevice::kExposeTimeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!window->isExposed()) QThread::msleep(5);
+  }
+  return window != nullptr && window->isExposed();
+}
+
 }  // namespace
 
 GlBenchDevice::GlBenchDevice(qt_toolkit::QtToolkit& toolkit, std::ostream& warnings)
     : m_toolkit(toolkit), m_warnings(warnings) {}
 
 GlBenchDevice::~GlBenchDevice() {
+  m_compositors.reset();
   m_visibility.reset();
   ReleaseGl();
   delete m_container;  // takes the surface window with it
@@ -45,31 +56,27 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
   if (host == nullptr || width <= 0 || height <= 0) return false;
   m_width = width;
   m_height = height;
-  auto* surfaceWindow = new SurfaceWindow(*this);
-  surfaceWindow->setFormat(SurfaceFormat());
-  m_window = surfaceWindow;
-  m_container = QWidget::createWindowContainer(m_window, host);
-  m_container->setGeometry(x, y, width, height);
-  // The container gets its own native window now, with the surface inside it. Qt would
-  // otherwise make it native later (when an owned dialog is created), and its fresh window
-  // would then cover the surface, a sibling, with the plain background.
-  m_container->winId();
-  m_container->show();
-  m_window->create();
-  if (!CreateContext() || !CreateTargets()) {
-    ReleaseGl();
-    return false;
-  }
   // Nothing is shown before the window is on the screen. A window that never gets there
   // (a window system that gives the child surface no buffer, a window put away at once)
   // would be measured blind: that is a failure, not a run.
   QElapsedTimer waited;
   waited.start();
-  while (!m_window->isExposed() && waited.elapsed() < kExposeTimeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!m_window->isExposed()) QThread::msleep(5);
-  }
-  if (!m_window->isExposed()) {
+  const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  if (wayland && !WaitUntilExposed(host->window()->windowHandle(), waited)) return false;
+  auto* surfaceWindow = new SurfaceWindow(*this);
+  surfaceWindow->setFormat(SurfaceFormat());
+  m_window = surfaceWindow;
+  m_container = QWidget::createWindowContainer(m_window, host);
+  m_container->setGeometry(x, y, width, height);
+  // On X11 the container gets its own native window now, with the surface inside it. Qt
+  // would otherwise make it native later (when an owned dialog is created), and its fresh
+  // window would then cover the surface, a sibling, with the plain background. On Wayland a
+  // native container would be a subsurface that never gets a buffer of its own: the
+  // compositor shows nothing inside it, the surface included.
+  if (!wayland) m_container->winId();
+  m_container->show();
+  m_window->create();
+  if (!CreateContext() || !CreateTargets() || !WaitUntilExposed(m_window, waited)) {
     ReleaseGl();
     return false;
   }
@@ -79,6 +86,7 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
   // A covered surface counts as hidden; a compositing manager is asked to show the window
   // directly, as it does for full-screen games.
   m_visibility = std::make_unique<qt_toolkit::VisibilityWatch>(m_window->winId());
+  m_compositors = std::make_unique<qt_toolkit::CompositorWatch>();
   qt_toolkit::RequestCompositorBypass(host->window()->winId());
   return true;
 }
@@ -142,13 +150,22 @@ void GlBenchDevice::ApplyDefaultState() {
 }
 
 const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
-  static constexpr seams::GraphicsApiTexts kTexts{
+  // The tool that names the driver is that of the window system's binding: GLX on X11,
+  // EGL on Wayland.
+  static constexpr seams::GraphicsApiTexts kGlxTexts{
       "OpenGL",
       "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
       "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
       "installiert ist (glxinfo nennt ihn).",
       "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
-  return kTexts;
+  static constexpr seams::GraphicsApiTexts kEglTexts{
+      "OpenGL",
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber f\xFCr "
+      "Wayland installiert ist (eglinfo nennt ihn).",
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? kEglTexts
+                                                                              : kGlxTexts;
 }
 
 seams::RendererInfo GlBenchDevice::Renderer() {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class QOpenGLContext;
 namespace qt_toolkit {
 class QtToolkit;
 class VisibilityWatch;
+class CompositorWatch;
 }  // namespace qt_toolkit
 
 namespace gl_device {
@@ -48,9 +50,12 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   void EndQuadPass() override;
   bool PresentSurface() override;
   bool SurfaceHidden() override { return m_hidden; }
+  bool BeginWorkCount() override;
+  std::optional<seams::WorkCount> EndWorkCount() override;
   std::vector<std::uint32_t> ReadPresentedFrame() override;
   double RefreshRateHz() override;
   std::string Compositor() override;
+  std::string CompositorStartedMeanwhile() override;
 
   // Shows the last finished frame again (expose, uncover, restore); not a frame.
   void Represent();
@@ -123,8 +128,14 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   bool m_lost = false;
   bool m_hidden = false;  // the last presentation had no window on the screen to go to
   bool m_forceNearest = false;
+  // The queries counting one frame's samples and triangles between BeginWorkCount and
+  // EndWorkCount; 0 when none runs (primitives also where the context cannot count them).
+  unsigned m_samplesQuery = 0;
+  unsigned m_primitivesQuery = 0;
   // Whether other windows cover the surface.
   std::unique_ptr<qt_toolkit::VisibilityWatch> m_visibility;
+  // Compositing managers that start while the surface is open.
+  std::unique_ptr<qt_toolkit::CompositorWatch> m_compositors;
 };
 
 }  // namespace gl_device

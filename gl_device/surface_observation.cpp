@@ -45,6 +45,10 @@ double GlBenchDevice::RefreshRateHz() {
 
 std::string GlBenchDevice::Compositor() { return qt_toolkit::CompositingManagerName(); }
 
+std::string GlBenchDevice::CompositorStartedMeanwhile() {
+  return m_compositors != nullptr ? m_compositors->TakeStarted() : std::string();
+}
+
 WId GlBenchDevice::SurfaceWindowId() const { return m_window != nullptr ? m_window->winId() : 0; }
 
 }  // namespace gl_device

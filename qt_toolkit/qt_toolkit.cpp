@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "qt_toolkit/close_signal_wait.h"
 #include "qt_toolkit/frame_extents.h"
 #include "qt_toolkit/program_widgets.h"
 #include "qt_toolkit/qt_image.h"
@@ -125,6 +126,7 @@ int QtToolkit::OpenWindow(int window, int width, int height, std::string_view ti
   widget->show();
   widget->raise();
   widget->activateWindow();
+  if (m_closeSignalled) Queue({seams::EventKind::CloseRequest, window, 0});
   return window;
 }
 
@@ -262,6 +264,8 @@ void QtToolkit::Queue(const seams::Event& event) { m_events.push_back(event); }
 
 seams::Event QtToolkit::WaitEvent() {
   TellTitles();
+  if (m_events.empty() && CloseSignalPending()) TakeCloseSignal();
+  const CloseSignalWait wakesOnSignals(*this);
   while (m_events.empty()) {
     // May return without anything queued for us (a repaint, an expose): wait again.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -273,6 +277,7 @@ seams::Event QtToolkit::WaitEvent() {
 
 seams::Event QtToolkit::PollEvent() {
   if (m_events.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (m_events.empty() && CloseSignalPending()) TakeCloseSignal();
   if (m_events.empty()) return {};
   const seams::Event event = m_events.front();
   m_events.pop_front();
@@ -285,17 +290,22 @@ void QtToolkit::ShowError(std::string_view text) {
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
   // A box the window system never shows (a window manager that does not map it) would wait
-  // for a user who cannot see it: it is waited for only once it is on the screen.
+  // for a user who cannot see it: it is waited for only once it is on the screen. A close
+  // signal closes it, or keeps it from being waited for.
   QElapsedTimer waited;
   waited.start();
   const auto shown = [&box] {
     return box.windowHandle() != nullptr && box.windowHandle()->isExposed();
   };
-  while (!shown() && waited.elapsed() < kErrorShowTimeoutMs) {
+  m_errorBox = &box;
+  if (CloseSignalPending()) TakeCloseSignal();
+  const CloseSignalWait closesOnSignals(*this);
+  while (!shown() && waited.elapsed() < kErrorShowTimeoutMs && !m_closeSignalled) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!shown()) QThread::msleep(10);
   }
-  if (shown()) box.exec();
+  if (shown() && !m_closeSignalled) box.exec();
+  m_errorBox = nullptr;
 }
 
 QWidget* QtToolkit::WindowWidget(int window) const {

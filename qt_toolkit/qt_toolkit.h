@@ -15,6 +15,9 @@
 #include "qt_toolkit/x11_title.h"
 #include "seams/toolkit.h"
 
+class QMessageBox;
+class QSocketNotifier;
+
 namespace qt_toolkit {
 
 class ProgramWindow;
@@ -67,6 +70,14 @@ class QtToolkit final : public seams::Toolkit {
 
   void Queue(const seams::Event& event);
 
+  // From now on a close signal (SIGTERM and the like) is the user's request to close the
+  // program: a close request is queued, and again for every window opened afterwards, so
+  // that the first loop that acts on close requests ends (the splash window's does not); an
+  // error box open then is closed. `caught` tells, without a system call, whether a signal
+  // has come: asked by every poll that finds nothing else. `fd` (a non-blocking pipe the
+  // signal handler writes into) wakes the waits. Nothing is watched for -1 or nullptr.
+  void WatchCloseSignals(int fd, bool (*caught)());
+
   // The window manager has set or changed the window's frame extents.
   void FrameExtentsChanged(int window);
 
@@ -99,6 +110,13 @@ class QtToolkit final : public seams::Toolkit {
   QRect OuterRect(const WindowRecord& record) const;  // in the window's units
   void TellTitle(const WindowRecord& record) const;
   void TellTitles();
+  // Queues the close request of a signal that has come, once; empties the pipe.
+  void TakeCloseSignal();
+  bool CloseSignalPending() const {
+    return m_closeSignalCaught != nullptr && !m_closeSignalled && m_closeSignalCaught();
+  }
+  // Watches the pipe while it exists: for the waits.
+  class CloseSignalWait;
 
   std::map<int, WindowRecord> m_windows;
   std::map<int, QPointer<QWidget>> m_controls;
@@ -108,6 +126,13 @@ class QtToolkit final : public seams::Toolkit {
   FrameExtentsGuide m_frames;
   X11TitleWriter m_titleWriter;
   std::unique_ptr<TitleEchoFilter> m_titleEchoes;
+  // Close signals: the pipe is watched only while the toolkit waits (a notifier of its
+  // own), so that a run's poll does not watch one more descriptor.
+  int m_closeSignalFd = -1;
+  QSocketNotifier* m_closeSignalNotifier = nullptr;  // while a wait watches the pipe
+  bool (*m_closeSignalCaught)() = nullptr;
+  bool m_closeSignalled = false;      // a close request was queued for a signal
+  QMessageBox* m_errorBox = nullptr;  // while ShowError shows one
   QFont m_defaultFont;
   int m_currentWindow = seams::kNoOwner;  // the window controls go into
   int m_nextWindow = 1000;

@@ -7,10 +7,12 @@
 #include <X11/Xlib.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "qt_toolkit/x11_connection.h"
 
@@ -43,6 +45,26 @@ std::string Printable(const std::string& text) {
   return result;
 }
 
+// The selection a compositing manager of the default screen owns, _NET_WM_CM_S<screen>.
+xcb_atom_t CompositingSelection(xcb_connection_t* connection) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  const int screen = DefaultScreen(x11->display());
+  return InternAtom(connection, "_NET_WM_CM_S" + std::to_string(screen), false);
+}
+
+// The name a compositing manager's selection window carries: _NET_WM_NAME, WM_NAME or the
+// instance of WM_CLASS, a generic name where it has none.
+std::string OwnerName(xcb_connection_t* connection, xcb_window_t owner) {
+  std::string name = TextProperty(connection, owner, InternAtom(connection, "_NET_WM_NAME", true),
+                                  InternAtom(connection, "UTF8_STRING", false));
+  if (name.empty()) name = TextProperty(connection, owner, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  if (name.empty()) {
+    // WM_CLASS is instance NUL class NUL: the instance name comes first.
+    name = TextProperty(connection, owner, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  }
+  return name.empty() ? std::string("ohne Namen") : Printable(name);
+}
+
 using ScreenResources = Reply<xcb_randr_get_screen_resources_current_reply_t>;
 
 // The screen's CRTCs, outputs and modes as RandR tells them; nullptr without RandR.
@@ -59,25 +81,12 @@ ScreenResources ReadScreenResources(xcb_connection_t* connection) {
 std::string CompositingManagerName() {
   xcb_connection_t* connection = XConnection();
   if (connection == nullptr) return {};
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  const int screen = DefaultScreen(x11->display());
-  const xcb_atom_t selection =
-      InternAtom(connection, "_NET_WM_CM_S" + std::to_string(screen), false);
+  const xcb_atom_t selection = CompositingSelection(connection);
   if (selection == XCB_ATOM_NONE) return {};
   Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, selection), nullptr));
   if (owner == nullptr || owner->owner == XCB_WINDOW_NONE) return {};
-  std::string name = TextProperty(connection, owner->owner,
-                                  InternAtom(connection, "_NET_WM_NAME", true),
-                                  InternAtom(connection, "UTF8_STRING", false));
-  if (name.empty()) {
-    name = TextProperty(connection, owner->owner, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-  }
-  if (name.empty()) {
-    // WM_CLASS is instance NUL class NUL: the instance name comes first.
-    name = TextProperty(connection, owner->owner, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-  }
-  return name.empty() ? std::string("ohne Namen") : Printable(name);
+  return OwnerName(connection, owner->owner);
 }
 
 void RequestCompositorBypass(std::uintptr_t topLevel) {
@@ -156,6 +165,48 @@ bool VisibilityWatch::nativeEventFilter(const QByteArray&, void* message, qintpt
     m_obscured = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
   }
   return false;
+}
+
+CompositorWatch::CompositorWatch() {
+  xcb_connection_t* connection = XConnection();
+  if (connection == nullptr) return;
+  const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+  if (xfixes == nullptr || !xfixes->present) return;
+  // The extension answers only a client that has told it the version it speaks.
+  Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+      connection, xcb_xfixes_query_version(connection, 1, 0), nullptr));
+  m_selection = CompositingSelection(connection);
+  if (version == nullptr || m_selection == XCB_ATOM_NONE) return;
+  m_notifyType = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_xfixes_select_selection_input(connection, root, m_selection,
+                                    XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+  xcb_flush(connection);
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  m_installed = true;
+}
+
+CompositorWatch::~CompositorWatch() {
+  if (!m_installed || QCoreApplication::instance() == nullptr) return;
+  QCoreApplication::instance()->removeNativeEventFilter(this);
+  if (xcb_connection_t* connection = XConnection()) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_xfixes_select_selection_input(connection, root, m_selection, 0);
+    xcb_flush(connection);
+  }
+}
+
+std::string CompositorWatch::TakeStarted() { return std::exchange(m_started, {}); }
+
+// Installed only on an X connection: one look at each event's type; the owner's name is
+// asked only when a compositing manager has just taken the selection, which is rare.
+bool CompositorWatch::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != m_notifyType) return false;
+  const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
+  if (notify->selection != m_selection) return false;
+  if (notify->owner != XCB_WINDOW_NONE) m_started = OwnerName(XConnection(), notify->owner);
+  return true;  // the program's own selection notice: nothing for Qt's clipboard
 }
 
 bool IsXWayland() {

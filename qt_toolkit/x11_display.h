@@ -21,6 +21,28 @@ void RequestCompositorBypass(std::uintptr_t topLevel);
 // CRTC holds it or the server reports no mode there.
 double RefreshRateAt(int x, int y);
 
+// Learns of compositing managers that start on the default screen (take _NET_WM_CM_S<screen>)
+// while it exists, from the X server's notice of the new owner (XFixes): nothing is asked
+// on the way, so a run's frames cost nothing more. Inert without X11 or XFixes.
+class CompositorWatch final : public QAbstractNativeEventFilter {
+ public:
+  CompositorWatch();
+  ~CompositorWatch() override;
+  CompositorWatch(const CompositorWatch&) = delete;
+  CompositorWatch& operator=(const CompositorWatch&) = delete;
+
+  // The name of the last compositing manager that started since the previous call (or the
+  // watch's start), code page 1252 like CompositingManagerName; empty when none did.
+  std::string TakeStarted();
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  std::uint32_t m_selection = 0;  // the atom _NET_WM_CM_S<screen>
+  std::uint8_t m_notifyType = 0;  // the event type of XFixes' selection notice; 0: none comes
+  bool m_installed = false;
+  std::string m_started;
+};
+
 // True when the X server is XWayland.
 bool IsXWayland();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ struct GraphicsApiTexts {
   std::string_view noSurface;    // the whole message when no surface can be made and shown
   std::string_view measureCard;  // the advice when a software renderer draws: how to measure
                                  // the card instead
+};
+
+// What a device counted itself while the draws of one frame ran.
+struct WorkCount {
+  std::uint64_t samples = 0;  // pixels written by the draws (samples that passed), all quads
+  // Triangles the draws produced; empty where the device does not count them.
+  std::optional<std::uint64_t> primitives;
 };
 
 // The accelerated drawing seam. The test scene and the run loop drive it; the product links
@@ -65,6 +73,13 @@ class GraphicsDevice {
   // (minimised, on another desktop, unmapped); the frame's work was done all the same.
   virtual bool SurfaceHidden() = 0;
 
+  // Counting the work of one frame, asked after a run and never inside its timed frames:
+  // what the draws issued between the two calls did, as the device counts it. Begin is
+  // false when the device cannot count (then there is nothing to end, and that is no
+  // failure); End stops the count, waits for it, and is empty when it could not be had.
+  virtual bool BeginWorkCount() = 0;
+  virtual std::optional<WorkCount> EndWorkCount() = 0;
+
   // Asked after a run, outside its timed frames:
   // The last frame drawn, as 0xAARRGGBB words row by row from the top, width x height of
   // the surface; empty when it cannot be read.
@@ -73,6 +88,10 @@ class GraphicsDevice {
   virtual double RefreshRateHz() = 0;
   // The name of the compositing manager running on the display; empty when there is none.
   virtual std::string Compositor() = 0;
+  // The name of the last compositing manager that started on the display since the previous
+  // call (or since the surface opened), whether it still runs or not; empty when none did or
+  // the display does not tell. Learnt from the display's notices, never asked per frame.
+  virtual std::string CompositorStartedMeanwhile() { return {}; }
 };
 
 }  // namespace seams

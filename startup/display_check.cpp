@@ -4,8 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -23,13 +20,19 @@
 #include <vector>
 
 #include "encoding/cp1252.h"
+#include "os/standard_streams.h"
 #include "startup/display_choice.h"
 #include "startup/process_guard.h"
+#include "startup/wayland_ping.h"
+#include "startup/wayland_watchdog.h"
 
 namespace startup {
 namespace {
 
-constexpr int kX11AnswerTimeoutMs = 3000;
+// How long a display server may take to answer, at start and, for a Wayland compositor,
+// while the program runs; the compositor is asked every kWaylandWatchPeriodMs meanwhile.
+constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kWaylandWatchPeriodMs = 1000;
 
 std::string Environment(const char* name) {
   const char* value = getenv(name);
@@ -154,30 +157,37 @@ bool AskX11Bounded(const std::string& display, int timeoutMs, X11Answer& answer)
   return answered;
 }
 
-// Empty when a Wayland compositor listens on the socket, else why not.
-std::string ReachWayland() {
-  const std::string name = Environment("WAYLAND_DISPLAY").empty()
-                               ? std::string("wayland-0")
-                               : Environment("WAYLAND_DISPLAY");
-  std::string path = name;
-  if (name.front() != '/') {
-    const std::string runtime = Environment("XDG_RUNTIME_DIR");
-    if (runtime.empty()) return "WAYLAND_DISPLAY=" + name + " ohne XDG_RUNTIME_DIR";
-    path = runtime + "/" + name;
+// The compositor as the user knows it: by WAYLAND_DISPLAY when they set it, else by the
+// socket Qt looks for in its stead.
+std::string WaylandShown(const WaylandSocket& socket) {
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) return "WAYLAND_DISPLAY=" + Shown(socket.name);
+  return "der Wayland-Socket " + Shown(socket.name);
+}
+
+// Empty when a Wayland compositor answers a round trip within `timeoutMs`, else why not.
+std::string AskWaylandBounded(const WaylandSocket& socket, int timeoutMs) {
+  const std::string named = WaylandShown(socket);
+  if (socket.path.empty()) return named + " ohne XDG_RUNTIME_DIR";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  WaylandPing ping(socket.path, timeoutMs);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  switch (ping.RoundTrip(static_cast<int>(std::max<long long>(0, left.count())))) {
+    case WaylandPing::Answer::Answered:
+      return "";
+    case WaylandPing::Answer::Silent:
+      return named + " antwortet nicht innerhalb von " + std::to_string(timeoutMs / 1000) +
+             " Sekunden";
+    case WaylandPing::Answer::Closed:
+      break;
   }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return "WAYLAND_DISPLAY=" + name + " zu lang";
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool reached =
-      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  return reached ? "" : "WAYLAND_DISPLAY=" + name + " antwortet nicht";
+  return named + " antwortet nicht";
 }
 
 // The line said when the display connection breaks; prepared while the display is known.
 std::string g_lostLine;
+// The socket of the Wayland compositor the program runs on; empty on X11.
+std::string g_waylandPath;
 
 }  // namespace
 
@@ -213,18 +223,20 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
 
   // Qt tries the entries of a list "a;b" in turn and takes the first that connects.
   std::vector<std::string> reasons;
+  bool x11Tried = false;
   const std::vector<std::string_view> entries = PlatformEntries(choice);
   for (const std::string_view entry : entries) {
     switch (PlatformWindowSystem(entry)) {
       case WindowSystem::X11: {
+        x11Tried = true;
         if (display.empty()) {
           reasons.push_back("DISPLAY ist nicht gesetzt");
           break;
         }
         X11Answer answer;
-        if (!AskX11Bounded(display, kX11AnswerTimeoutMs, answer)) {
+        if (!AskX11Bounded(display, kAnswerTimeoutMs, answer)) {
           reasons.push_back("DISPLAY=" + Shown(display) + " antwortet nicht innerhalb von " +
-                            std::to_string(kX11AnswerTimeoutMs / 1000) + " Sekunden");
+                            std::to_string(kAnswerTimeoutMs / 1000) + " Sekunden");
         } else if (answer.kind == X11Answer::Refused) {
           reasons.push_back("DISPLAY=" + Shown(display) + " antwortet nicht");
         } else if (answer.kind == X11Answer::NoScreen) {
@@ -246,13 +258,13 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
         break;
       }
       case WindowSystem::Wayland: {
-        std::string why = ReachWayland();
+        const WaylandSocket socket = FindWaylandSocket();
+        std::string why = AskWaylandBounded(socket, kAnswerTimeoutMs);
         if (why.empty()) {
-          g_lostLine = Line("Die Verbindung zur Anzeige WAYLAND_DISPLAY=% ist abgebrochen, der "
+          g_lostLine = Line("Die Verbindung zum Wayland-Compositor (%) ist abgebrochen, der "
                             "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
-                            {Environment("WAYLAND_DISPLAY").empty()
-                                 ? std::string("wayland-0")
-                                 : Environment("WAYLAND_DISPLAY")});
+                            {WaylandShown(socket)});
+          g_waylandPath = socket.path;
           return true;
         }
         reasons.push_back(std::move(why));
@@ -279,8 +291,11 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
   std::string line = "grafikkarten-benchmark: Der Benchmark kann nicht starten, weil keine Anzeige "
                      "erreichbar ist (";
   for (std::size_t i = 0; i < reasons.size(); ++i) line += (i > 0 ? "; " : "") + reasons[i];
-  line += "). Starten Sie ihn in einer grafischen Sitzung, oder setzen Sie DISPLAY auf eine "
-          "laufende Anzeige.";
+  line += encoding::Cp1252ToUtf8(
+      x11Tried ? "). Starten Sie ihn in einer grafischen Sitzung, oder setzen Sie DISPLAY "
+                     "auf eine laufende Anzeige."
+                   : "). Starten Sie ihn in einer grafischen Sitzung mit einem laufenden "
+                     "Wayland-Compositor, oder w\xE4hlen Sie X11 mit QT_QPA_PLATFORM=xcb.");
   err << line << std::endl;
   return false;
 }
@@ -295,6 +310,11 @@ void EndOnLostDisplay(int exitCode) {
   // destructors of windows and GL objects over the dead connection.
   EndOnQtMessage("The X11 connection broke", g_lostLine, exitCode);
   EndOnQtMessage("The Wayland connection broke", g_lostLine, exitCode);
+  // A compositor that stops answering breaks no connection: Qt would wait inside a frame.
+  if (!g_waylandPath.empty()) {
+    WatchWaylandCompositor(g_waylandPath, os::EncodeForStandardStreams(g_lostLine + "\n"),
+                           kWaylandWatchPeriodMs, kAnswerTimeoutMs, exitCode);
+  }
 }
 
 }  // namespace startup

@@ -17,6 +17,7 @@
 
 #include "encoding/cp1252.h"
 #include "os/file_access.h"
+#include "os/standard_streams.h"
 
 namespace startup {
 namespace {
@@ -78,14 +79,17 @@ constexpr const char* kOutOfMemory =
     "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
 
 void EndOnQtMessage(const char* prefix, std::string line, int exitCode) {
-  g_endingMessages.push_back({QString::fromLatin1(prefix), std::move(line) + "\n", exitCode});
+  // Written with write(2) in the end: in the stream's encoding already.
+  g_endingMessages.push_back(
+      {QString::fromLatin1(prefix), os::EncodeForStandardStreams(line + "\n"), exitCode});
   if (g_previousMessageHandler == nullptr) {
     g_previousMessageHandler = qInstallMessageHandler(OnQtMessage);
   }
 }
 
 void InstallOutOfMemoryExit() {
-  g_outOfMemoryLine = "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(OutOfMemoryText()) + "\n";
+  g_outOfMemoryLine = os::EncodeForStandardStreams(
+      "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(OutOfMemoryText()) + "\n");
   g_previousTerminate = std::set_terminate(OnTerminate);
   // Qt reports a thread it could not start only as a warning, and a caller waiting for that
   // thread (the D-Bus connection of the accessibility bridge) would then wait for ever.

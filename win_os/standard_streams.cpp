@@ -3,6 +3,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 #include "win_os/program_streams.h"
 
 namespace os {
@@ -38,5 +41,12 @@ void OpenClosedStandardStreams() {
   }
   win_os::InstallProgramStreams();
 }
+
+std::ostream& ProgramOutput() { return win_os::ProgramOutput(); }
+
+std::ostream& ProgramErrors() { return win_os::ProgramErrors(); }
+
+// A file or pipe gets the UTF-8 octets as they are; only the streams write to a console.
+std::string EncodeForStandardStreams(std::string_view utf8) { return std::string(utf8); }
 
 }  // namespace os

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <vector>
 
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
+#include "bench/work_count.h"
 #include "d3d_device/d3d_bench_device.h"
 
 namespace {
@@ -168,6 +171,59 @@ TEST_F(SurfaceTest, OneFrameMatchesTheBilinearReferenceAndStaysAfterPresenting) 
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "every frame looks the same";
   EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
   EXPECT_EQ(lostCalls, 0);
+}
+
+// The proof of work after a run: the occlusion query counts exactly 100 x 512 x 512
+// samples for one frame of the scene, and 1 % for a frame that carries out 1 draw of its
+// 100, whose picture is the scene's all the same. Direct3D 9 counts no triangles. The
+// check's own time is printed beside that of an ordinary frame, not judged.
+TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
+  Open(512, 512);
+  bench::DrawTestFrame(*scene);
+  device->ReadPresentedFrame();  // waits for the frame
+  using Clock = std::chrono::steady_clock;
+  const auto before = Clock::now();
+  bench::DrawTestFrame(*scene);
+  device->ReadPresentedFrame();
+  const auto framed = Clock::now();
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  const auto checked = Clock::now();
+  const auto ms = [](Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  std::printf("work check %lld ms, ordinary frame with read-back %lld ms\n", ms(checked - framed),
+              ms(framed - before));
+  RecordProperty("WorkCheckMs", static_cast<int>(ms(checked - framed)));
+
+  const std::optional<seams::WorkCount> whole = bench::CountFrameWork(*scene);
+  ASSERT_TRUE(whole.has_value()) << "the device has occlusion queries";
+  EXPECT_EQ(whole->samples, 26214400u);
+  EXPECT_FALSE(whole->primitives.has_value());
+
+  // A driver that drops 99 draws of 100.
+  device->ClearSurface(0);
+  ASSERT_TRUE(device->BeginWorkCount());
+  ASSERT_TRUE(device->BeginQuadPass(true));
+  device->DrawQuad(bench::kNoiseTexture, 0, 0, 512, 512, 255);
+  device->EndQuadPass();
+  const std::optional<seams::WorkCount> dropped = device->EndWorkCount();
+  EXPECT_TRUE(device->PresentSurface());
+  ASSERT_TRUE(dropped.has_value());
+  EXPECT_EQ(dropped->samples, 262144u);
+  EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the picture cannot tell";
+  const std::string note = bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512));
+  EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
+
+  EXPECT_FALSE(device->EndWorkCount().has_value()) << "no count begun";
+  EXPECT_EQ(lostCalls, 0);
+}
+
+TEST_F(SurfaceTest, ASmallSurfaceCountsItsClippedQuads) {
+  Open(300, 200);
+  const std::optional<seams::WorkCount> count = bench::CountFrameWork(*scene);
+  ASSERT_TRUE(count.has_value());
+  EXPECT_EQ(count->samples, 100u * 300u * 200u);
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
 }
 
 TEST_F(SurfaceTest, PictureReachesTheScreenAndComesBackAfterRepaintAndRestore) {

@@ -12,6 +12,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -142,10 +143,13 @@ class App:
     names an XDG_CONFIG_HOME folder of the caller's, to share it between starts;
     then `settings` is left alone. The descriptors in `closed_fds` (0, 1, 2) are
     closed when the program starts, as `>&-` in a shell does. A variable given as
-    None in `extra_env` is removed from the program's environment."""
+    None in `extra_env` is removed from the program's environment. With
+    `terminal_signals`, SIGINT, SIGHUP and SIGTERM start with their default action, as
+    from a terminal, even where the test runs in a shell's background job (which ignores
+    SIGINT)."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
-                 settings=HINT_OFF, config=None, closed_fds=()):
+                 settings=HINT_OFF, config=None, closed_fds=(), terminal_signals=False):
         self.dir = tempfile.mkdtemp(prefix="e2e-app-")
         home = os.path.join(self.dir, "home")
         os.makedirs(home)
@@ -170,10 +174,17 @@ class App:
                 os.close(reader)
                 out = writer
             try:
-                closing = (lambda: [os.close(fd) for fd in closed_fds]) if closed_fds else None
+                def prepare():
+                    for fd in closed_fds:
+                        os.close(fd)
+                    if terminal_signals:
+                        for number in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+                            signal.signal(number, signal.SIG_DFL)
+
+                preexec = prepare if closed_fds or terminal_signals else None
                 self.proc = subprocess.Popen(self.argv, stdin=subprocess.DEVNULL, stdout=out,
                                              stderr=err, env=env, cwd=self.dir,
-                                             preexec_fn=closing)
+                                             preexec_fn=preexec)
             finally:
                 if stdout_reader_gone:
                     os.close(writer)

@@ -19,6 +19,9 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
+ONE_BLOCK = (u.PREFIX + "In Lauf 1 wurde nur ein Block von 20 Bildern gemessen, die Streuung "
+             "(± 0,00) beruht also auf einer einzigen Blockzeit und sagt nichts darüber, wie "
+             "gleichmäßig der Lauf war. Ein längerer Lauf misst sie.")
 HIDDEN_RE = re.compile(u.PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
                        r"nicht zu sehen .*weniger gut vergleichbar\.")
 
@@ -55,10 +58,44 @@ class RunNotesTest(unittest.TestCase):
         said = float(found[0]["s"].replace(",", "."))
         self.assertTrue(least <= said <= most, notes(app))
 
-    def test_an_undisturbed_run_gives_no_note(self):
-        app, _ = self.start(4)
-        self.finish(app)
-        self.assertEqual(notes(app), [], app.describe())
+    def frames_of_run(self, app, watcher):
+        """The frames of run 1 as its title writes count them (every frame writes one, and
+        the window is told the last title once more); None when the count missed the first
+        frame."""
+        titles = watcher.titles()
+        if not titles or " - " in titles[0][1]:
+            return None
+        return sum(" - " in t for _, t in titles) - 1
+
+    def test_an_undisturbed_run_gives_no_note_and_a_one_block_run_says_so(self):
+        # Runs fitted to about 30 frames (one block) at the rate drawn now; a run that got
+        # no clear count of blocks (near 20 or 40 frames, or a load that changed its rate)
+        # is repeated with a length fitted again. Every run, whatever its blocks, must have
+        # the one-block note exactly when it had one block, and no other note.
+        seconds = 4
+        seen = []
+        for _ in range(5):
+            # Watched from the moment the window is there, before its first frame.
+            app, wid = u.start_benchmark(self, seconds)
+            watcher = u.TitleWatcher(wid)
+            self.addCleanup(watcher.stop)
+            self.finish(app)
+            watcher.stop()
+            frames = self.frames_of_run(app, watcher)
+            seen.append((seconds, frames))
+            if frames is None:
+                continue
+            if 22 <= frames <= 37:
+                self.assertEqual(notes(app), [ONE_BLOCK], app.describe())
+                self.assertIn(" Lauf 1 : ", app.stdout())
+                self.assertIn("( ± 0,00 )", app.stdout())
+                break
+            if frames < 18 or frames > 42:
+                self.assertEqual(notes(app), [], app.describe())
+            seconds = max(1, round(seconds * 30 / max(frames, 1)))
+        else:
+            self.fail(f"no run of one block in five: (seconds, frames) {seen}")
+        print(f"\n  (seconds, frames) of the runs: {seen}", file=sys.stderr)
 
     def test_a_window_covered_by_another_program_counts_as_hidden(self):
         app, wid = self.start(10)
@@ -100,7 +137,39 @@ class RunNotesTest(unittest.TestCase):
         self.finish(app)
         named = [ln for ln in notes(app) if "Compositing-Manager (xcompmgr)" in ln]
         self.assertEqual(len(named), 1, app.describe())
-        self.assertTrue(named[0].startswith(u.PREFIX + "Während Lauf 1 "), named[0])
+        self.assertTrue(named[0].startswith(u.PREFIX + "In Lauf 1 lief "), named[0])
+
+    def test_a_compositing_manager_in_the_middle_of_a_run_is_named(self):
+        # xcompmgr from 26 % to 69 % of the run: at neither end, the X server's notice of
+        # the selection's new owner names it.
+        app, wid = self.start(10)
+        watcher = u.TitleWatcher(wid)
+        self.addCleanup(watcher.stop)
+
+        def reached(percent):
+            def seen(titles):
+                for _, t in titles:
+                    m = re.search(r" - (\d+) %$", t)
+                    if m and int(m[1]) >= percent:
+                        return True
+                return False
+            self.assertIsNotNone(watcher.wait_for(seen, u.RUN_TIMEOUT), app.describe())
+
+        reached(26)
+        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
+        self.addCleanup(compositor.wait)
+        self.addCleanup(compositor.kill)
+        reached(69)
+        self.assertIsNone(compositor.poll(), "xcompmgr did not stay")
+        compositor.terminate()
+        compositor.wait()
+        self.finish(app)
+        named = [ln for ln in notes(app) if "Compositing-Manager" in ln]
+        self.assertEqual(named, [u.PREFIX + "In Lauf 1 lief ein Compositing-Manager "
+                                 "(xcompmgr), der jedes Bild des Benchmark-Fensters noch "
+                                 "einmal kopiert. Der Messwert ist mit Läufen ohne ihn weniger "
+                                 "gut vergleichbar. Schalten Sie das Compositing für die "
+                                 "Messung ab."], app.describe())
 
     def test_a_surface_reduced_by_the_scale_factor_is_named_with_its_size(self):
         app, wid = self.start(4, extra_env={"QT_SCALE_FACTOR": "2"})

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""End-to-end test of a start with closed standard streams (`>&-`, `2>&-`, `<&-`):
-the X connection must not take their numbers, or the printed lines would go into
-it. Each start runs to the results dialog and ends with Return and exit code 0.
+"""End-to-end test of the standard streams: a start with closed ones (`>&-`, `2>&-`,
+`<&-`), whose numbers the X connection must not take, or the printed lines would go
+into it; the note on a run length that is not a plain number of seconds; the text in
+the encoding of a Latin-1 locale. Each start runs to the results dialog and ends with
+Return and exit code 0.
 
     scripts/with-display python3 tests/e2e/test_standard_streams.py \\
         --binary build/grafikkarten-benchmark [unittest options]
 """
 
+import re
+import subprocess
 import sys
 import unittest
 
@@ -36,8 +40,47 @@ class StandardStreamsTest(unittest.TestCase):
                         self.assertIn(" Lauf 1 : ", app.stdout())
                     if 2 not in closed:
                         self.assertIn("Software-Rasterisierer", app.stderr())
+                        self.assertNotIn("Das erste Argument", app.stderr())  # plain
                 finally:
                     app.close()  # a hung start must not leave its windows to the next row
+
+
+class RunLengthAndEncodingTest(unittest.TestCase):
+
+    def run_to_results(self, args, **options):
+        """Starts the program, ends it at its first results dialog; returns the App."""
+        app = u.launch(self, args, **options)
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, pid=app.pid,
+                                         timeout=u.START_TIMEOUT, app=app)
+        dialog = u.wait_for_results_dialog(self, app, bench)
+        u.send_key(dialog, "Return")  # "Beenden" has the focus
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
+        return app
+
+    def test_qt_options_before_the_run_length_are_said(self):
+        # Qt takes "-platform xcb"; the run length is "-platform": runs of one frame.
+        app = self.run_to_results(["-platform", "xcb", "5"])
+        self.assertIn(u.PREFIX + "Das erste Argument \u201e-platform\u201c enth\u00e4lt keine "
+                      "Zahl und ergibt L\u00e4ufe von genau einem Bild. Die Laufzeit in Sekunden "
+                      "steht als erstes Argument vor den Qt-Optionen (etwa grafikkarten-benchmark "
+                      "10 -platform xcb).\n", app.stderr())
+
+    def test_latin1_locale_gets_latin1_octets(self):
+        locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout
+        self.assertIn("de_DE.iso88591", locales.split(),
+                      "the locale de_DE.ISO-8859-1 is missing: run scripts/setup test")
+        app = self.run_to_results(["0x1"], extra_env={"LC_ALL": "de_DE.ISO-8859-1"})
+        with open(app.stdout_path, "rb") as f:
+            out = f.read()
+        with open(app.stderr_path, "rb") as f:
+            err = f.read()
+        # The result line's plus-minus sign is the one octet 0xB1, as Latin-1 writes it.
+        self.assertRegex(out, re.compile(rb"^ Lauf 1 : \S+ \( \xb1 \S+ \)$", re.M))
+        self.assertNotIn(b"\xc2", out)
+        # German quotes, which Latin-1 lacks, become the locale's guillemets.
+        self.assertIn((u.PREFIX + "Das erste Argument \u00bb0x1\u00ab wird nur bis \u00bb0\u00ab "
+                       "gelesen (ohne \u00bbx1\u00ab) und ergibt L\u00e4ufe von genau einem "
+                       "Bild.\n").encode("latin-1"), err)
 
 
 if __name__ == "__main__":

@@ -5,14 +5,16 @@
         --binary build/grafikkarten-benchmark [unittest options]
 
 Inside a Wayland session (a headless weston beside the X server) the program runs
-on X11 unless the user chooses a Qt platform; a forced platform that cannot show
-the surface gives no run; without a display the program ends with exit code 2 and
-one German line instead of Qt's abort.
+on X11 unless the user chooses a Qt platform; chosen, Wayland runs on the compositor,
+and a compositor that stops answering ends the program within a few seconds (exit code
+2 before the start, 3 during a run); without a display the program ends with exit code
+2 and one German line instead of Qt's abort.
 """
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -27,16 +29,17 @@ RUN_SECONDS = 3
 
 
 class Weston:
-    """A headless weston on a socket in a runtime folder of its own."""
+    """A headless weston on a socket in a runtime folder of its own, drawing with pixman
+    or, with `use_gl`, with OpenGL (llvmpipe here)."""
 
-    def __init__(self):
+    def __init__(self, use_gl=False):
         self.runtime = tempfile.mkdtemp(prefix="e2e-wayland-")
         os.chmod(self.runtime, 0o700)
         self.socket = "bench-wayland"
         self.log = open(os.path.join(self.runtime, "weston.log"), "wb")
         self.proc = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
-             "--no-config", "--idle-time=0"],
+             "--no-config", "--idle-time=0", *(["--use-gl"] if use_gl else [])],
             env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdin=subprocess.DEVNULL,
             stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 20.0
@@ -53,6 +56,7 @@ class Weston:
 
     def stop(self):
         if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGCONT)  # a test may have stopped it
             self.proc.terminate()
             try:
                 self.proc.wait(timeout=u.TOOL_TIMEOUT)
@@ -105,25 +109,66 @@ class WindowSystemTest(unittest.TestCase):
             self.assertTrue(0.5 * rate <= figure <= 2.0 * rate,
                             f"figure {figure} against {rate:.2f} frames/s seen")
 
-    def test_a_forced_wayland_platform_that_cannot_show_the_surface_gives_no_run(self):
+    def test_a_forced_wayland_platform_runs_on_the_compositor(self):
+        # The surface used to sit in a child that never had a buffer of its own, so weston
+        # showed nothing of it and the program said there was no OpenGL surface.
+        for use_gl in (False, True):
+            with self.subTest("weston --use-gl" if use_gl else "weston with pixman"):
+                weston = Weston(use_gl)
+                self.addCleanup(weston.stop)
+                env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
+                app = u.launch(self, [str(RUN_SECONDS)], extra_env=env)
+                u.wait_for_output(self, app, " Lauf 1 : ")
+                app.kill()  # the results dialog waits for a user weston does not have
+                fields = u.renderer_fields(app.stdout().splitlines()[0])
+                self.assertEqual(fields["system"], "wayland/egl", app.describe())
+                self.assertEqual(fields["size"], "512x512")
+                self.assertRegex(app.stdout(), FIGURE_RE)
+                self.assertNotIn("kann nicht starten", app.stderr())
+
+    def test_a_stopped_compositor_is_given_up_after_a_few_seconds(self):
         weston = Weston()
         self.addCleanup(weston.stop)
         env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
-        app = u.launch(self, [str(RUN_SECONDS)], extra_env=env)
-        deadline = time.monotonic() + u.START_TIMEOUT
-        while app.running() and "kann nicht starten" not in app.stderr():
-            self.assertLess(time.monotonic(), deadline, app.describe())
-            time.sleep(0.1)
-        if app.running():
-            # The error message box waits on the compositor for a user who is not there.
-            time.sleep(1.0)
-            self.assertEqual(app.stdout(), "", "never a blind measurement")
-            app.kill()
-        else:
-            # The message box could not even be shown: still the no-graphics exit.
-            self.assertEqual(app.proc.returncode, 2, app.describe())
-        self.assertNotIn("OpenGL:", app.stdout())
-        self.assertIn("Zeichenfläche", app.stderr())
+        weston.proc.send_signal(signal.SIGSTOP)
+        started = time.monotonic()
+        app = u.launch(self, ["1"], extra_env=env)
+        self.assertEqual(app.wait_exit(20.0), 2, app.describe())
+        took = time.monotonic() - started
+        err = app.stderr()
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertIn("keine Anzeige erreichbar ist (WAYLAND_DISPLAY=bench-wayland antwortet nicht "
+                      "innerhalb von 3 Sekunden)", err)
+        self.assertEqual(app.stdout(), "")
+        print(f"\n  stopped compositor: refused after {took:.1f} s", file=sys.stderr)
+
+    def test_a_compositor_stopped_during_a_run_or_a_dialog_ends_it_with_3(self):
+        for when in ("run", "results dialog"):
+            with self.subTest(when):
+                weston = Weston()
+                self.addCleanup(weston.stop)
+                env = dict(weston.session_env(), QT_QPA_PLATFORM="wayland")
+                app = u.launch(self, ["2" if when == "results dialog" else "30"],
+                               extra_env=env)
+                u.wait_for_output(self, app, " Lauf 1 : " if when == "results dialog"
+                                  else "OpenGL:")
+                time.sleep(1.0)
+                self.assertTrue(app.running(), app.describe())
+                weston.proc.send_signal(signal.SIGSTOP)
+                stopped = time.monotonic()
+                self.assertEqual(app.wait_exit(20.0), 3, app.describe())
+                took = time.monotonic() - stopped
+                lines = app.stderr().splitlines()
+                self.assertEqual(lines[-1], u.PREFIX + "Die Verbindung zum Wayland-Compositor "
+                                 "(WAYLAND_DISPLAY=bench-wayland) ist abgebrochen, der Benchmark "
+                                 "endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
+                                 app.describe())
+                self.assertEqual(sum("abgebrochen" in ln for ln in lines), 1, app.describe())
+                if when == "run":
+                    self.assertNotIn("Lauf 1 :", app.stdout(), "no figure from a lost run")
+                self.assertLess(took, 10.0)
+                print(f"\n  compositor stopped in the {when}: ended after {took:.1f} s",
+                      file=sys.stderr)
 
     def test_no_reachable_display_ends_with_2_and_one_german_line(self):
         nowhere = {"WAYLAND_DISPLAY": "bench-nowhere"}

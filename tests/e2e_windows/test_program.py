@@ -116,6 +116,17 @@ class Requests(unittest.TestCase):
                 self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
                 self.assertTrue(app.stdout().startswith(begins), app.describe())
 
+    def test_a_run_length_that_is_no_plain_number_is_said_on_stderr(self):
+        app = wine_util.launch(self, ["-platform"], settings=b"HideTip=0\r\n")
+        hint = wine_util.wait_for_framed(self, app)
+        wine_util.key(hint, "Escape")  # no run needed: the line comes before the windows
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        self.assertIn("grafikkarten-benchmark: Das erste Argument \u201e-platform\u201c "
+                      "enth\u00e4lt keine Zahl und ergibt L\u00e4ufe von genau einem Bild. Das "
+                      "Programm kennt au\u00dfer --help und --version keine Optionen; die Laufzeit "
+                      "in Sekunden steht als erstes Argument (etwa grafikkarten-benchmark.exe 10).",
+                      app.stderr())
+
 
 if __name__ == "__main__":
     wine_util.run_tests()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/graphics_device.h"
@@ -22,12 +25,22 @@ class FakeDevice final : public seams::GraphicsDevice {
   std::vector<std::uint32_t> presentedFrame;  // what ReadPresentedFrame gives
   double refreshHz = 0.0;
   std::string compositor;  // what Compositor reports; onPresent may change it
+  // What CompositorStartedMeanwhile reports once (then empty); onPresent may set it.
+  std::string compositorStarted;
   seams::RendererInfo renderer{"FakeGL", "1.0", "FakeVendor", "fake/gl", 0};
+  // Counting as a driver would: every quad drawn between BeginWorkCount and EndWorkCount
+  // adds its pixels on the surface and two triangles. `keepOneDrawIn` = n carries out only
+  // every n-th draw, as a driver that drops the others.
+  bool canCount = true;
+  bool countsPrimitives = true;
+  int keepOneDrawIn = 1;
 
   bool OpenSurface(int window, int x, int y, int width, int height) override {
     log.push_back("surface " + std::to_string(window) + " " + std::to_string(x) + "," +
                   std::to_string(y) + " " + std::to_string(width) + "x" +
                   std::to_string(height));
+    m_surfaceWidth = width;
+    m_surfaceHeight = height;
     return surfaceWorks;
   }
   seams::RendererInfo Renderer() override { return renderer; }
@@ -59,6 +72,14 @@ class FakeDevice final : public seams::GraphicsDevice {
     log.push_back("quad " + std::to_string(texture) + " " + std::to_string(x) + "," +
                   std::to_string(y) + " " + std::to_string(width) + "x" +
                   std::to_string(height) + " " + std::to_string(opacity));
+    if (m_counting && m_draws++ % keepOneDrawIn == 0) {
+      const auto covered = [](int from, int side, int surface) {
+        const int pixels = std::min(from + side, surface) - std::max(from, 0);
+        return static_cast<std::uint64_t>(std::max(0, pixels));
+      };
+      m_count.samples += covered(x, width, m_surfaceWidth) * covered(y, height, m_surfaceHeight);
+      if (m_count.primitives) *m_count.primitives += 2;
+    }
   }
   void EndQuadPass() override { log.push_back("end"); }
   bool PresentSurface() override {
@@ -74,6 +95,28 @@ class FakeDevice final : public seams::GraphicsDevice {
   }
   double RefreshRateHz() override { return refreshHz; }
   std::string Compositor() override { return compositor; }
+  std::string CompositorStartedMeanwhile() override { return std::exchange(compositorStarted, {}); }
+  bool BeginWorkCount() override {
+    log.push_back("count begin");
+    if (!canCount) return false;
+    m_counting = true;
+    m_count = {};
+    if (countsPrimitives) m_count.primitives = 0;
+    return true;
+  }
+  std::optional<seams::WorkCount> EndWorkCount() override {
+    log.push_back("count end");
+    if (!m_counting) return std::nullopt;
+    m_counting = false;
+    return m_count;
+  }
+
+ private:
+  int m_surfaceWidth = 0;
+  int m_surfaceHeight = 0;
+  bool m_counting = false;
+  int m_draws = 0;
+  seams::WorkCount m_count;
 };
 
 }  // namespace fakes

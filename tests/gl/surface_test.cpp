@@ -15,12 +15,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
+#include "bench/work_count.h"
 #include "gl_device/gl_bench_device.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "support/qt_wait.h"
@@ -161,6 +164,57 @@ TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
   device->ForceNearestFilterForTest(false);
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(bench::CheckedPictureNote(*device, 3, width, height), "");
+}
+
+// The proof of work after a run: the driver counts exactly 100 x 512 x 512 samples and 200
+// triangles for one frame of the scene, and 1 % for a frame that carries out 1 draw of its
+// 100, whose picture is the scene's all the same. The check's own time is printed beside
+// that of an ordinary frame, not judged.
+TEST_F(SurfaceFixture, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
+  Open(512, 512);
+  bench::DrawTestFrame(*scene);
+  glFinish();
+  QElapsedTimer took;
+  took.start();
+  bench::DrawTestFrame(*scene);
+  glFinish();
+  const qint64 frameMs = took.restart();
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  const qint64 checkMs = took.elapsed();
+  std::printf("work check %lld ms, ordinary frame %lld ms\n", static_cast<long long>(checkMs),
+              static_cast<long long>(frameMs));
+  RecordProperty("WorkCheckMs", static_cast<int>(checkMs));
+
+  const std::optional<seams::WorkCount> whole = bench::CountFrameWork(*scene);
+  ASSERT_TRUE(whole.has_value()) << "llvmpipe counts samples";
+  EXPECT_EQ(whole->samples, 26214400u);
+  ASSERT_TRUE(whole->primitives.has_value()) << "and, in OpenGL 3.0 and later, triangles";
+  EXPECT_EQ(*whole->primitives, 200u);
+
+  // A driver that drops 99 draws of 100.
+  device->ClearSurface(0);
+  ASSERT_TRUE(device->BeginWorkCount());
+  ASSERT_TRUE(device->BeginQuadPass(true));
+  device->DrawQuad(bench::kNoiseTexture, 0, 0, 512, 512, 255);
+  device->EndQuadPass();
+  const std::optional<seams::WorkCount> dropped = device->EndWorkCount();
+  device->PresentSurface();
+  ASSERT_TRUE(dropped.has_value());
+  EXPECT_EQ(dropped->samples, 262144u);
+  EXPECT_EQ(dropped->primitives, std::optional<std::uint64_t>(2u));
+  EXPECT_EQ(CountMismatches(device->ReadBackBuffer(), width, height, Texels()), 0)
+      << "the picture cannot tell";
+  const std::string note = bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512));
+  EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SurfaceFixture, ASmallSurfaceCountsItsClippedQuads) {
+  Open(300, 200);
+  const std::optional<seams::WorkCount> count = bench::CountFrameWork(*scene);
+  ASSERT_TRUE(count.has_value());
+  EXPECT_EQ(count->samples, 100u * 300u * 200u);
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
 }
 
 TEST_F(SurfaceFixture, SmallSurfaceClipsTheQuads) {

@@ -150,7 +150,7 @@ TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
   user.Install();
   EXPECT_EQ(app::RunProgram(world, "1"), 0);
   EXPECT_EQ(user.shown, 3u);
-  EXPECT_EQ(frames, 300);
+  EXPECT_EQ(frames, 303);  // 100 timed frames per run, and the one counted after it
 
   // The window, surface and texture are made once; three dialogs over window 0.
   EXPECT_EQ(std::count(device.log.begin(), device.log.end(), "surface 0 0,0 512x512"), 1);
@@ -246,7 +246,7 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
     return line.rfind("grafikkarten-benchmark: " + begin, 0) == 0;
   };
   EXPECT_TRUE(starts(lines[0], "In Lauf 1 war die Zeichenfl\xC3\xA4" "che nur 512 \xC3\x97 386"));
-  EXPECT_TRUE(starts(lines[1], "W\xC3\xA4hrend Lauf 1 lief ein Compositing-Manager (xcompmgr)"));
+  EXPECT_TRUE(starts(lines[1], "In Lauf 1 lief ein Compositing-Manager (xcompmgr)"));
   EXPECT_TRUE(starts(lines[2], "Der Messwert von Lauf 1 liegt bei der Bildwiederholrate"));
   EXPECT_TRUE(starts(lines[3], "In Lauf 1 hat der Treiber ein anderes Bild gezeichnet"));
   EXPECT_TRUE(starts(lines[4], "In Lauf 2 war die Zeichenfl\xC3\xA4" "che"));
@@ -256,6 +256,36 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
   const auto firstRead = std::find(device.log.begin(), device.log.end(), "read back");
   ASSERT_NE(firstRead, device.log.end());
   EXPECT_EQ(std::count(device.log.begin(), firstRead, "present"), 100);
+}
+
+// A driver that carries out 1 of every 100 draws shows the scene's picture all the same;
+// the frame counted after each run gives it away. The figure stays as it is.
+TEST_F(FlowFixture, DroppedDrawsAreNotedAfterEachRunOutsideItsTimedFrames) {
+  DialogAnswers user{toolkit, {true, false}};
+  user.Install();
+  device.keepOneDrawIn = 100;
+  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(out.str(),
+            "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
+            " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n");
+  EXPECT_EQ(toolkit.titles.size(), 200u) << "the counted frames are no frames of a run";
+  std::vector<std::string> lines;
+  std::istringstream stream(err.str());
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u) << err.str();
+  for (int run = 1; run <= 2; ++run) {
+    EXPECT_EQ(lines[run - 1].rfind("grafikkarten-benchmark: In Lauf " + std::to_string(run) +
+                                       " hat der Treiber nur 1,00 % der Arbeit eines Bildes",
+                                   0),
+              0u)
+        << lines[run - 1];
+  }
+  // Counted after the run's last timed frame and after its picture was read back.
+  const auto counted = std::find(device.log.begin(), device.log.end(), "count begin");
+  ASSERT_NE(counted, device.log.end());
+  EXPECT_EQ(std::count(device.log.begin(), counted, "present"), 100);
+  EXPECT_EQ(std::count(device.log.begin(), counted, "read back"), 1);
 }
 
 TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
@@ -272,7 +302,8 @@ TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
   DialogAnswers user{toolkit, {false}};
   user.Install();
   EXPECT_EQ(app::RunProgram(world, "0"), 0);  // a run of one frame
-  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(frames, 2);                        // and the frame counted after it
+  EXPECT_EQ(toolkit.titles.size(), 1u);
   EXPECT_NE(out.str().find("\n Lauf 1 : NaN ( \xC2\xB1 NaN )\n"), std::string::npos) << out.str();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fakes/fake_device.h"
@@ -112,7 +113,8 @@ TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
   for (const std::string& note :
        {bench::HiddenRunNote(4, 10), bench::SmallSurfaceNote(4, 1, 1),
         bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1),
-        bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr")}) {
+        bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr"),
+        bench::OneBlockNote(4, 0.0f)}) {
     EXPECT_NE(note.find("Lauf 4 "), std::string::npos) << note;
     EXPECT_EQ(note.find(':'), std::string::npos) << note;
     EXPECT_EQ(note.find('\n'), std::string::npos) << note;
@@ -140,6 +142,87 @@ TEST(FinishedRunNotes, AnUndisturbedRunGetsNone) {
 
   device.presentedFrame.clear();  // a device that cannot read back: nothing to judge
   EXPECT_TRUE(bench::FinishedRunNotes(device, state, results, {}).empty());
+}
+
+// A device and run state whose run gives no note unless a test changes something.
+struct QuietRun {
+  QuietRun() {
+    device.texels.assign(1024u * 1024u, 0xFF000000u);
+    device.presentedFrame.assign(512u * 512u, 0xFF000000u);
+    state.RunNumber = 2;
+    state.FrameSamples = {100.0f, 101.0f};
+    results.AverageFps = 9.95f;
+    results.FpsDeviation = 0.05f;
+  }
+  std::vector<std::string> Notes(const bench::RunCircumstances& circumstances = {}) {
+    return bench::FinishedRunNotes(device, state, results, circumstances);
+  }
+  fakes::FakeDevice device;
+  bench::RunState state;
+  bench::RunResults results;
+};
+
+TEST(FinishedRunNotes, ASpreadFromOneBlockIsSaidToMeasureNothing) {
+  struct Row {
+    std::vector<float> samples;
+    bool noted;
+  };
+  const Row rows[] = {{{}, false}, {{128.0f}, true}, {{128.0f, 128.0f}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.samples.size());
+    QuietRun run;
+    run.state.FrameSamples = row.samples;
+    run.results.FpsDeviation = 0.0f;
+    const std::vector<std::string> notes = run.Notes();
+    ASSERT_EQ(notes.size(), row.noted ? 1u : 0u);
+    if (row.noted) {
+      EXPECT_EQ(notes[0],
+                "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (\xB1 0,00) "
+                "beruht also auf einer einzigen Blockzeit und sagt nichts dar\xFC" "ber, wie "
+                "gleichm\xE4\xDFig der Lauf war. Ein l\xE4ngerer Lauf misst sie.");
+    }
+  }
+}
+
+TEST(FinishedRunNotes, ACompositorOfTheRunIsNamedWhetherAtItsStartEndOrInBetween) {
+  struct Row {
+    const char* name;
+    const char* atStart;     // running before the first frame
+    const char* meanwhile;   // started during the run, gone or not
+    const char* atEnd;       // running after the last frame
+    const char* named;       // in the note; nullptr: no note
+  };
+  const Row rows[] = {
+      {"none", "", "", "", nullptr},
+      {"at the start only", "xcompmgr", "", "", "xcompmgr"},
+      {"at the end only", "", "", "picom", "picom"},
+      {"from 26 % to 69 %", "", "xcompmgr", "", "xcompmgr"},
+      {"one went, another came", "picom", "xcompmgr", "xcompmgr", "xcompmgr"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QuietRun run;
+    run.device.compositor = row.atStart;
+    bench::RunCircumstances circumstances;
+    bench::NoteRunStart(run.device, circumstances);
+    run.device.compositorStarted = row.meanwhile;
+    run.device.compositor = row.atEnd;
+    const std::vector<std::string> notes = run.Notes(circumstances);
+    if (row.named == nullptr) {
+      EXPECT_TRUE(notes.empty());
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], bench::CompositorNote(2, row.named));
+  }
+}
+
+TEST(FinishedRunNotes, ACompositorThatCameAndWentBeforeTheRunIsNotTheRuns) {
+  QuietRun run;
+  run.device.compositorStarted = "xcompmgr";  // during the results dialog before the run
+  bench::RunCircumstances circumstances;
+  bench::NoteRunStart(run.device, circumstances);
+  EXPECT_TRUE(run.Notes(circumstances).empty());
 }
 
 }  // namespace

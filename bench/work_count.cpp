@@ -1,0 +1,72 @@
+#include "bench/work_count.h"
+
+#include <algorithm>
+
+#include "bench/run_statistics.h"
+
+namespace bench {
+namespace {
+
+// count / expected in hundredths of a percent, cut.
+std::uint64_t Hundredths(std::uint64_t count, std::uint64_t expected) {
+  return expected > 0 ? count * 10000u / expected : 0u;
+}
+
+}  // namespace
+
+FrameWork ExpectedFrameWork(int surfaceWidth, int surfaceHeight) {
+  const auto covered = [](int side) {
+    return static_cast<std::uint64_t>(std::clamp(side, 0, kQuadSize));
+  };
+  FrameWork work;
+  work.samples = kQuadsPerFrame * covered(surfaceWidth) * covered(surfaceHeight);
+  work.primitives = 2u * kQuadsPerFrame;
+  return work;
+}
+
+float WorkShare(const seams::WorkCount& count, const FrameWork& expected) {
+  std::uint64_t share = Hundredths(count.samples, expected.samples);
+  if (count.primitives) share = std::min(share, Hundredths(*count.primitives, expected.primitives));
+  return static_cast<float>(share) / 100.0f;
+}
+
+std::string ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
+                          const FrameWork& expected) {
+  std::string counted = std::to_string(count.samples) + " statt " +
+                        std::to_string(expected.samples) + " geschriebene Pixel";
+  if (count.primitives && *count.primitives < expected.primitives) {
+    counted += " und " + std::to_string(*count.primitives) + " statt " +
+               std::to_string(expected.primitives) + " Dreiecke";
+  }
+  return "In Lauf " + std::to_string(runNumber) + " hat der Treiber nur " +
+         FormatDecimalComma(WorkShare(count, expected)) +
+         " % der Arbeit eines Bildes ausgef\xFChrt (ein nach dem Lauf gez\xE4hltes Bild ergab " +
+         counted + "). Der Messwert gilt damit f\xFCr weniger Arbeit, als die Testszene verlangt, und "
+         "ist mit anderen Grafikkarten nicht vergleichbar.";
+}
+
+std::optional<seams::WorkCount> CountFrameWork(TestScene& scene) {
+  seams::GraphicsDevice& device = scene.device;
+  device.ClearSurface(0);
+  // The count leaves the clear out: it writes no fragments on most devices, but need not.
+  const bool counting = device.BeginWorkCount();
+  const bool drawn = DrawFrameQuads(scene);
+  std::optional<seams::WorkCount> count = counting ? device.EndWorkCount() : std::nullopt;
+  // Ended before presenting: the copy into the window is no work of the scene's.
+  device.PresentSurface();
+  if (!drawn) return std::nullopt;  // the pass failed: the device did not drop the quads
+  return count;
+}
+
+std::string CheckedWorkNote(TestScene& scene, std::int32_t runNumber, int surfaceWidth,
+                            int surfaceHeight) {
+  const std::optional<seams::WorkCount> count = CountFrameWork(scene);
+  if (!count) return {};
+  const FrameWork expected = ExpectedFrameWork(surfaceWidth, surfaceHeight);
+  const bool shortSamples = count->samples < expected.samples;
+  const bool shortPrimitives = count->primitives && *count->primitives < expected.primitives;
+  return shortSamples || shortPrimitives ? ShortWorkNote(runNumber, *count, expected)
+                                         : std::string();
+}
+
+}  // namespace bench
