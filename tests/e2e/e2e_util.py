@@ -8,6 +8,7 @@ is bounded.
 """
 
 import argparse
+import contextlib
 import os
 import re
 import select
@@ -50,6 +51,20 @@ def run_tool(*args, check=True):
         raise E2EError(f"{' '.join(args)} failed ({res.returncode}): "
                        f"{res.stderr.decode(errors='replace').strip()}")
     return res.stdout.decode("utf-8", errors="replace")
+
+
+def wait_until(predicate, timeout, what, interval=0.1):
+    """Calls `predicate` every `interval` seconds until it gives something true and
+    returns that; fails naming `what` (the awaited state) when `timeout` seconds pass
+    first."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise E2EError(f"waited {timeout} s in vain for {what}")
+        time.sleep(interval)
 
 
 def require_display():
@@ -111,6 +126,26 @@ class Display:
                 os.environ[name] = value
         self._stop()
         return False
+
+
+@contextlib.contextmanager
+def on_display(env):
+    """Inside `with`, DISPLAY and XAUTHORITY are those of `env` (absent or None: unset),
+    so the X tools here work on that display; they are put back on leaving."""
+    saved = {name: os.environ.get(name) for name in ("DISPLAY", "XAUTHORITY")}
+
+    def put(values):
+        for name, value in values.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+    put({name: env.get(name) for name in saved})
+    try:
+        yield
+    finally:
+        put(saved)
 
 
 # --------------------------------------------------------------------------
@@ -492,6 +527,32 @@ def press(*keys):
     run_tool("xdotool", "key", "--clearmodifiers", *keys)
 
 
+# The inside of the square of the hint dialog's box "Diese Meldung nicht mehr anzeigen.",
+# in its client area: light while the box is clear, the tick draws dark pixels there. The
+# focus only changes the square's edge.
+HINT_TICK_AREA = (92, 80, 10, 10)  # x, y, width, height
+
+
+def _hint_tick_pixels(hint):
+    """The pixels inside the hint dialog's square, as they are on the screen now."""
+    client = window_geometry(hint)
+    x, y, width, height = HINT_TICK_AREA
+    path = os.path.join(ARTIFACTS or tempfile.gettempdir(), "hint-%d.png" % os.getpid())
+    area = screenshot(path).crop(Geometry(client.x + x, client.y + y, width, height))
+    return [area.pixel(px, py) for py in range(height) for px in range(width)]
+
+
+def tick_hint_box(hint, timeout=10.0):
+    """Ticks the clear box of the active hint dialog from the keyboard (the focus starts on
+    "Akzeptieren", the box comes before it) and waits until the tick is on the screen: the
+    program has taken the keys in."""
+    wait_until(lambda: all(max(p) >= 200 for p in _hint_tick_pixels(hint)), timeout,
+               "the clear box in the painted hint dialog")
+    press("shift+Tab", "space")
+    wait_until(lambda: any(max(p) < 100 for p in _hint_tick_pixels(hint)), timeout,
+               "the tick in the hint dialog's box")
+
+
 def outer(client, frame):
     """The outer rectangle (x, y, width, height) of a window: its client
     rectangle with the window manager's frame around it."""
@@ -554,10 +615,11 @@ class _XpropSpy:
     def _read(self):
         for raw in self._proc.stdout:
             now = time.monotonic()
-            self._ready.set()
             with self._changed:
                 self._line(raw.decode("utf-8", errors="replace").rstrip("\n"), now)
                 self._changed.notify_all()
+            # The constructor returns only once the first answer is taken in.
+            self._ready.set()
         self._ready.set()
         with self._changed:
             self._changed.notify_all()
@@ -626,6 +688,21 @@ class TitleWatcher(_XpropSpy):
                 if left <= 0 or (self._proc.poll() is not None and not self._thread.is_alive()):
                     return None
                 self._changed.wait(min(left, 0.5))
+
+
+def wait_for_frames(wid, frames, timeout=RUN_TIMEOUT):
+    """Waits until the benchmark window has drawn `frames` more frames of a run. Each frame
+    is drawn first and then written into the title, so each progress title written from
+    now on stands for a frame on the screen; the first title xprop prints is the one that
+    was there already."""
+    watcher = TitleWatcher(wid)
+    try:
+        seen = watcher.wait_for(lambda ts: sum(" - " in t for _, t in ts[1:]) >= frames,
+                                timeout)
+    finally:
+        watcher.stop()
+    if seen is None:
+        raise E2EError(f"window {wid} did not draw {frames} frames within {timeout} s")
 
 
 # --------------------------------------------------------------------------

@@ -88,6 +88,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         # The results dialog opens; the benchmark window keeps the last progress title
         # and no further run starts by itself.
         u.wait_for_results_dialog(self, app, wid, timeout=u.EXIT_TIMEOUT)
+        # A span, not a wait: a second in which no second run may begin.
         time.sleep(1.0)
         self.assertEqual(u.window_title(wid), u.TITLE + " - 100 %")
         self.assertEqual(watcher.titles()[-1][1], u.TITLE + " - 100 %")
@@ -127,7 +128,8 @@ class BenchmarkWindowTest(unittest.TestCase):
         # exit code is not 0; no run ever starts.
         app = u.launch(self, [RUN_SECONDS], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
         box = u.wait_for_window("Grafikkarten-Benchmark", timeout=u.START_TIMEOUT, app=app)
-        time.sleep(0.3)
+        u.wait_until(lambda: "kann nicht starten" in app.stderr() and u.find_windows(u.TITLE),
+                     u.START_TIMEOUT, "the line on stderr and the benchmark window")
         self.assertIn("kann nicht starten", app.stderr(), app.describe())
         self.assertIn("Zeichenfläche", app.stderr(), "stderr is UTF-8")
         main = u.find_windows(u.TITLE)
@@ -141,7 +143,7 @@ class BenchmarkWindowTest(unittest.TestCase):
         app, wid = u.start_benchmark(self, LONG_RUN_SECONDS)
         client, _ = u.wait_until_placed(wid)
         self.wait_for_progress(app, wid)
-        time.sleep(0.5)  # a few frames into the run
+        u.wait_for_frames(wid, 5)  # a few frames into the run
 
         path = os.path.join(u.ARTIFACTS, "benchmark-window-%s-%d.png"
                             % (time.strftime("%Y%m%d-%H%M%S"), os.getpid()))

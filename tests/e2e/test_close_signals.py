@@ -18,6 +18,12 @@ import e2e_util as u  # noqa: E402
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
 
+def process_state(pid):
+    """The state letter of a process from /proc: R running, S sleeping, T stopped, ..."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 class CloseSignalsTest(unittest.TestCase):
 
     def launch(self, seconds, **options):
@@ -36,8 +42,7 @@ class CloseSignalsTest(unittest.TestCase):
                 hint = u.wait_for_framed_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
                 u.wait_until_placed(hint)
                 u.wait_active(hint)
-                u.press("shift+Tab", "space")  # tick "Diese Meldung nicht mehr anzeigen."
-                time.sleep(0.3)
+                u.tick_hint_box(hint)
                 self.assertIsNone(u.read_settings(app.config), "stored only at the close")
                 self.assert_closed(app, number)
                 self.assertEqual(u.read_settings(app.config), b"HideTip = 1\r\n", app.describe())
@@ -52,7 +57,7 @@ class CloseSignalsTest(unittest.TestCase):
                 running = watcher.wait_for(lambda ts: any(" - " in t for _, t in ts),
                                            u.RUN_TIMEOUT)
                 self.assertIsNotNone(running, app.describe())
-                time.sleep(1.0)
+                time.sleep(1.0)  # a span, not a wait: the signal comes well into the run
                 self.assert_closed(app, number)
                 self.assertEqual(len(app.stdout().splitlines()), 1, "the renderer line only")
                 self.assertNotIn("Lauf 1", app.stderr(), "no note about a run without result")
@@ -79,7 +84,7 @@ class CloseSignalsTest(unittest.TestCase):
         app, _ = u.start_benchmark(self, 30, terminal_signals=True)
         u.wait_for_output(self, app, "OpenGL:")
         app.proc.send_signal(signal.SIGSTOP)
-        time.sleep(0.2)
+        u.wait_until(lambda: process_state(app.pid) == "T", u.EXIT_TIMEOUT, "the stopped program")
         app.proc.send_signal(signal.SIGINT)
         app.proc.send_signal(signal.SIGTERM)
         app.proc.send_signal(signal.SIGCONT)

@@ -132,12 +132,13 @@ class DisplayGateTest(unittest.TestCase):
         ]
         watcher = u.ClientListWatcher()
         self.addCleanup(watcher.stop)
-        time.sleep(0.3)
         before = set(watcher._first_seen)
         for name, qt_args, env, said in rows:
             with self.subTest(name):
                 app = u.launch(self, ["1", *qt_args], extra_env=env)
                 self.assert_refused(app, said)
+        # A span, not a wait: xprop -spy reports a window that came just before the end
+        # of the last program a moment later.
         time.sleep(0.5)
         self.assertEqual(set(watcher._first_seen), before, "a window appeared")
 
@@ -181,7 +182,14 @@ class DisplayGateTest(unittest.TestCase):
                                extra_env=x.env)
                 wanted = " Lauf 1 : " if when == "results dialog" else "OpenGL:"
                 u.wait_for_output(self, app, wanted, timeout=START_TIMEOUT)
-                time.sleep(1.0)
+                with u.on_display(x.env):
+                    if when == "run":  # frames are drawn: the window has a progress title
+                        u.wait_until(lambda: u.find_windows(u.TITLE + " - ", prefix=True),
+                                     START_TIMEOUT, "a run on the private display")
+                    else:  # the splash has the dialog's title too, but no frame
+                        u.wait_until(lambda: [w for w in u.find_windows(u.TITLE)
+                                              if u.is_framed(w)],
+                                     START_TIMEOUT, "the results dialog on the private display")
                 self.assertTrue(app.running(), app.describe())
                 x.xvfb.kill()
                 x.xvfb.wait(timeout=u.TOOL_TIMEOUT)

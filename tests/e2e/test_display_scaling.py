@@ -10,7 +10,6 @@ window:
 
 import os
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -49,7 +48,7 @@ class DisplayScalingTest(unittest.TestCase):
 
         # The picture covers every part of the client area: each of its 4 x 4 tiles
         # is noise, not the black of an unpainted window.
-        time.sleep(1.5)
+        u.wait_for_frames(wid, 5)
         path = os.path.join(u.ARTIFACTS, "scaled-%s-%d.png" % (scale, os.getpid()))
         picture = u.screenshot(path).crop(client)
         tile = client_size // 4

@@ -50,7 +50,7 @@ class HardConditionsTest(unittest.TestCase):
             if time.monotonic() > deadline:
                 app.kill()
                 self.fail(f"still running after {timeout} s\n{app.describe()}")
-            time.sleep(2.0)
+            time.sleep(2.0)  # the pace of the presses, not a wait for anything
             u.run_tool("xdotool", "key", "Return", check=False)
         return app.proc.returncode
 
@@ -90,7 +90,8 @@ class HardConditionsTest(unittest.TestCase):
         home = os.path.join(app.dir, "home")
         self.assertEqual(self.run_pressing_return(app), 0, app.describe())
         self.assertIn("Lauf 1 :", app.stdout())
-        time.sleep(0.5)
+        u.wait_until(lambda: not dbus_processes(home), u.EXIT_TIMEOUT,
+                     "the end of the D-Bus processes of the run")
         self.assertEqual(dbus_processes(home), set(), "D-Bus processes of the run are left")
         self.assertEqual(os.listdir(home), [], "written below HOME")
         self.assertEqual(u.read_settings(app.config), u.HINT_OFF)
@@ -104,8 +105,7 @@ class HardConditionsTest(unittest.TestCase):
         u.wait_until_placed(hint)
         change(u.settings_file(app.config))
         u.wait_active(hint)
-        u.press("shift+Tab", "space")  # tick "Diese Meldung nicht mehr anzeigen."
-        time.sleep(0.3)
+        u.tick_hint_box(hint)
         u.press("Escape")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         return app

@@ -56,7 +56,7 @@ class HiddenWindowTest(unittest.TestCase):
         the restore."""
         u.run_tool("xdotool", "windowminimize", "--sync", str(wid))
         self.assertFalse(u.is_viewable(wid), "the window manager did not minimise it")
-        time.sleep(seconds)
+        time.sleep(seconds)  # a span, not a wait: the time the window is hidden
         self.assertTrue(app.running(), app.describe())
         restored = time.monotonic()
         u.run_tool("xdotool", "windowactivate", "--sync", str(wid))
@@ -68,18 +68,16 @@ class HiddenWindowTest(unittest.TestCase):
         app, wid, watcher = self.start(BAND_RUN_SECONDS)
         first = watcher.titles()[-1][0]
         if hide:
-            time.sleep(HIDE_AFTER)
+            time.sleep(HIDE_AFTER)  # a span, not a wait: the shown stretch before hiding
             self.minimise(app, wid, HIDE_FOR)
         done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
                                 u.RUN_TIMEOUT)
         self.assertIsNotNone(done, f"run did not end\n{app.describe()}")
         end = next(ts for ts, t in done if t.endswith(" 100 %"))
         fps = figure(app)
-        # The notes follow the result line once the run's picture has been checked.
-        deadline = time.monotonic() + (5.0 if hide else 1.0)
-        while time.monotonic() < deadline and not any(
-                HIDDEN_RE.fullmatch(ln) for ln in app.stderr().splitlines()):
-            time.sleep(0.1)
+        # The notes follow the result line once the run's picture has been checked; the
+        # results dialog comes after them.
+        u.wait_for_results_dialog(self, app, wid)
         app.kill()  # its results dialog would be taken for the next run's window
         return fps, end - first, app
 
@@ -116,7 +114,7 @@ class HiddenWindowTest(unittest.TestCase):
 
     def test_escape_right_after_the_restore_ends_the_program(self):
         app, wid, watcher = self.start(30)
-        time.sleep(1.0)
+        time.sleep(1.0)  # a span, not a wait: a second of the run before hiding
         restored = self.minimise(app, wid, 1.5)
         u.run_tool("xdotool", "key", "--clearmodifiers", "Escape")
         pressed = time.monotonic()

@@ -97,13 +97,13 @@ class ResultsDialogTest(unittest.TestCase):
         u.press("ctrl+c")
         self.assertEqual(u.clipboard_text(), lines[1] + "\n" + lines[0])
         u.press("Return")
-        time.sleep(0.5)
+        time.sleep(0.5)  # a span, not a wait: the program must not end within it
         self.assertTrue(app.running(), "Return in the text box ended the program")
         self.assertTrue(u.window_exists(dialog))
 
         # Escape with the benchmark window active does nothing either.
         u.send_key(bench, "Escape")
-        time.sleep(0.5)
+        time.sleep(0.5)  # a span, not a wait: the program must not end within it
         self.assertTrue(app.running(), "Escape in the benchmark window ended the program")
         self.assertIn(dialog, u.find_windows(u.TITLE))
 

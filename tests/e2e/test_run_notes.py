@@ -26,6 +26,14 @@ HIDDEN_RE = re.compile(u.PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d
                        r"nicht zu sehen .*weniger gut vergleichbar\.")
 
 
+def wait_past_the_notes(app):
+    """Waits until the results dialog is shown, which comes after the notes of the run: the
+    window of `app` with the bare title (the benchmark window's title ends in 100 % by
+    then), or until the program has ended."""
+    u.wait_until(lambda: u.find_windows(u.TITLE, pid=app.pid) or not app.running(),
+                 u.RUN_TIMEOUT, "the results dialog")
+
+
 def notes(app):
     """The stderr lines about runs (each names one)."""
     return [ln for ln in app.stderr().splitlines() if " Lauf " in ln]
@@ -41,7 +49,7 @@ class RunNotesTest(unittest.TestCase):
     def finish(self, app):
         """Waits for the run's result line and the notes after it, then ends the program."""
         u.wait_for_output(self, app, "Lauf 1 :")
-        time.sleep(1.0)  # the notes follow the result line before the dialog opens
+        wait_past_the_notes(app)
         app.kill()
         for line in notes(app):
             self.assertTrue(line.startswith(u.PREFIX), f"note without the name: {line!r}")
@@ -100,12 +108,12 @@ class RunNotesTest(unittest.TestCase):
     def test_a_window_covered_by_another_program_counts_as_hidden(self):
         app, wid = self.start(10)
         client = u.window_geometry(wid)
-        time.sleep(2.0)
+        time.sleep(2.0)  # a span, not a wait: the shown stretch of the run
         cover = subprocess.Popen(
             ["xlogo", "-geometry", "%dx%d+%d+%d" % (client.width + 80, client.height + 80,
                                                    max(client.x - 40, 0), max(client.y - 60, 0))])
         self.addCleanup(cover.kill)
-        time.sleep(3.0)
+        time.sleep(3.0)  # a span, not a wait: the covered stretch
         cover.kill()
         cover.wait()
         self.finish_hidden_for(app, 1.5, 5.0)  # hidden for 3 s
@@ -118,10 +126,10 @@ class RunNotesTest(unittest.TestCase):
         app, wid = self.start(10)
         client = u.window_geometry(wid)
         screen_w, screen_h = u.screen_size()
-        time.sleep(2.0)
+        time.sleep(2.0)  # a span, not a wait: the shown stretch of the run
         u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(screen_w + 100),
                    str(screen_h + 100))
-        time.sleep(3.0)
+        time.sleep(3.0)  # a span, not a wait: the stretch off the screen
         u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(client.x), str(client.y))
         self.finish_hidden_for(app, 1.5, 5.0)  # hidden for 3 s
 
@@ -129,7 +137,9 @@ class RunNotesTest(unittest.TestCase):
         compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
         self.addCleanup(compositor.wait)
         self.addCleanup(compositor.kill)
-        time.sleep(1.0)
+        # xcompmgr names the window that holds its compositing selection after itself.
+        u.wait_until(lambda: '"xcompmgr"' in u.run_tool("xwininfo", "-root", "-tree")
+                     or compositor.poll() is not None, u.START_TIMEOUT, "xcompmgr's window")
         self.assertIsNone(compositor.poll(), "xcompmgr did not start")
         app, wid = self.start(4)
         bypass = u.run_tool("xprop", "-id", str(wid), "_NET_WM_BYPASS_COMPOSITOR")
@@ -215,7 +225,8 @@ class XWaylandTest(unittest.TestCase):
             "DISPLAY": display, "XAUTHORITY": None, "WAYLAND_DISPLAY": "bench-wayland",
             "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
         u.wait_for_output(self, app, "Lauf 1 :")
-        time.sleep(1.0)
+        with u.on_display({"DISPLAY": display}):
+            wait_past_the_notes(app)
         app.kill()
         fields = u.renderer_fields(app.stdout().splitlines()[0])
         self.assertEqual(fields["system"], "xcb/glx (XWayland)", app.describe())

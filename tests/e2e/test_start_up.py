@@ -59,13 +59,21 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual((where.x, where.y),
                          ((screen_w - SPLASH_SIZE[0]) // 2, (screen_h - SPLASH_SIZE[1]) // 2))
 
-        # The picture on the screen is the title picture.
-        time.sleep(0.3)
+        # The picture on the screen is the title picture. The window may be mapped before
+        # it is painted: the screen is read again until it shows the picture, for as long
+        # as the splash must stay.
         path = os.path.join(u.ARTIFACTS, "splash-%d.png" % os.getpid())
-        shown = u.screenshot(path).crop(where)
         want = decode_png(SPLASH_PNG)
-        far = sum(1 for i in range(0, len(want.rgb), 3)
-                  if max(abs(a - b) for a, b in zip(want.rgb[i:i + 3], shown.rgb[i:i + 3])) > 8)
+
+        def pixels_far_off():
+            shown = u.screenshot(path).crop(where)
+            return sum(1 for i in range(0, len(want.rgb), 3)
+                       if max(abs(a - b) for a, b in zip(want.rgb[i:i + 3],
+                                                         shown.rgb[i:i + 3])) > 8)
+
+        far = pixels_far_off()
+        while far >= want.width * want.height // 100 and time.monotonic() < seen + 1.5:
+            far = pixels_far_off()
         print(f"\n  splash screenshot: {path}, {far} pixels differ", file=sys.stderr)
         self.assertLess(far, want.width * want.height // 100, path)
 
@@ -96,8 +104,7 @@ class StartUpTest(unittest.TestCase):
         self.assertIsNone(u.read_settings(config))
 
         u.wait_active(hint)
-        u.press("shift+Tab", "space")  # tick "Diese Meldung nicht mehr anzeigen."
-        time.sleep(0.3)
+        u.tick_hint_box(hint)
         u.run_tool("xdotool", "mousemove", "--sync", str(client.x + 205 + 47),
                    str(client.y + 110 + 12), "click", "1")  # "Abbrechen"
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
@@ -143,7 +150,7 @@ class StartUpTest(unittest.TestCase):
                    "click", "1")
         u.wait_active(splash)
         u.press("Escape")
-        time.sleep(0.5)
+        time.sleep(0.5)  # a span, not a wait: Escape must not end the program within it
         self.assertTrue(app.running(), "Escape in the splash window ended the program")
         self.assertTrue(u.is_viewable(hint))
         u.press("alt+F4")

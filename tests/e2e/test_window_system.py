@@ -152,6 +152,8 @@ class WindowSystemTest(unittest.TestCase):
                                extra_env=env)
                 u.wait_for_output(self, app, " Lauf 1 : " if when == "results dialog"
                                   else "OpenGL:")
+                # A span, not a wait: a Wayland window cannot be looked at from here, so
+                # the run (or the dialog after the result line) is given a second.
                 time.sleep(1.0)
                 self.assertTrue(app.running(), app.describe())
                 weston.proc.send_signal(signal.SIGSTOP)

@@ -5,7 +5,6 @@ settings file's bytes, runs whose picture is on the screen, the results dialog w
 lines in a redirected standard output."""
 
 import re
-import time
 import unittest
 
 import wine_util  # before e2e_util: it makes tests/e2e importable
@@ -67,7 +66,7 @@ class Runs(unittest.TestCase):
         bench = wine_util.wait_for_framed(self, app)
         self.assertEqual(e2e_util.window_geometry(bench).width, 512)
         wine_util.wait_for_title_prefix(self, app, bench, TITLE + " - ")
-        time.sleep(1.0)
+        e2e_util.wait_for_frames(bench, 5)
         client = e2e_util.window_geometry(bench)
         shot = e2e_util.screenshot(f"{e2e_util.ARTIFACTS}/windows-run.png")
         mean, spread, black = wine_util.picture_statistics(shot.crop(client))
