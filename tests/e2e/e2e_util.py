@@ -80,21 +80,25 @@ class Display:
     """A private virtual display with the window manager `wm` (a name that
     scripts/with-display --wm takes: openbox, fluxbox, xfwm4, kwin_x11, ...).
     Inside `with`, DISPLAY and XAUTHORITY point there, so App and the X tools
-    use it; on leaving, the display and its window manager are removed."""
+    use it; on leaving, the display and its window manager are removed. With
+    `refresh` (whole Hz), the server is Xorg with a screen of that refresh rate
+    instead of Xvfb, whose screen has none."""
 
     START_TIMEOUT = 60.0
 
-    def __init__(self, wm="openbox", screen="1280x1024"):
+    def __init__(self, wm="openbox", screen="1280x1024", refresh=None):
         self.wm = wm
         self.screen = screen
+        self.refresh = refresh
         self._proc = None
         self._saved = {}
 
     def __enter__(self):
         # with-display runs a shell that reports the display, then waits until its
         # standard input is closed.
+        rate = ["--refresh", str(self.refresh)] if self.refresh else []
         self._proc = subprocess.Popen(
-            [WITH_DISPLAY, "--screen", self.screen, "--wm", self.wm, "sh", "-c",
+            [WITH_DISPLAY, "--screen", self.screen, "--wm", self.wm, *rate, "sh", "-c",
              'echo "$DISPLAY $XAUTHORITY"; exec cat >/dev/null'],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         ready, _, _ = select.select([self._proc.stdout], [], [], self.START_TIMEOUT)
