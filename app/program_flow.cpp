@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/run_duration.h"
 #include "bench/run_loop.h"
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
@@ -22,10 +23,6 @@
 
 namespace app {
 namespace {
-
-// The progress title is the window title with the progress after it.
-static_assert(bench::kProgressTitlePrefix.substr(0, ui::kWindowTitle.size()) == ui::kWindowTitle &&
-              bench::kProgressTitlePrefix.substr(ui::kWindowTitle.size()) == " - ");
 
 constexpr int kBenchWindowSize = 512;
 
@@ -89,7 +86,7 @@ int RunProgram(World& world, const char* firstArgument) {
   // The window may have been reduced to a small screen: the surface takes what it got.
   const seams::Size client = toolkit.ClientSize(window);
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
-  if (!bench::OpenBenchSurface(world.device, window, 0, 0, client.width, client.height)) {
+  if (!world.device.OpenSurface(window, 0, 0, client.width, client.height)) {
     return FailNoGraphics(world, texts.noSurface);
   }
   const seams::RendererInfo info = world.device.Renderer();
@@ -113,6 +110,7 @@ int RunProgram(World& world, const char* firstArgument) {
 
   bench::RunState state;
   state.RunDurationMs = bench::ReadRunDuration(firstArgument);
+  state.windowTitle = ui::kWindowTitle;
 
   // The run cycle: the window, surface, scene, run number and results carry over.
   bench::RunResults results;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/run_loop.h"
+#include "bench/run_duration.h"
 #include "encoding/cp1252.h"
 
 namespace app {

@@ -7,11 +7,6 @@ std::uint32_t NoiseSource::NoiseRandom(std::uint32_t max) {
   return static_cast<std::uint32_t>((r * (static_cast<std::uint64_t>(max) + 1)) >> 32);
 }
 
-bool OpenBenchSurface(seams::GraphicsDevice& device, int window, int x, int y, int width,
-                      int height) {
-  return device.OpenSurface(window, x, y, width, height);
-}
-
 bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
   scene.QuadFiltering = true;
   if (!scene.device.CreateTexture(kNoiseTexture, kNoiseTextureSize, kNoiseTextureSize)) {

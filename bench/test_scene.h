@@ -37,15 +37,12 @@ constexpr std::uint32_t NoiseTexel(std::uint32_t c) {
 struct TestScene {
   seams::GraphicsDevice& device;
   bool QuadFiltering = false;  // bilinear sampling of quad textures once the scene is built
-  bool built = false;          // NoiseTexture and NoiseQuad exist
+  bool built = false;          // NoiseTexture exists and holds its random texels
 };
 
-// Attaches the surface to `window`'s client area; false when it cannot be made.
-bool OpenBenchSurface(seams::GraphicsDevice& device, int window, int x, int y, int width,
-                      int height);
-
 // Creates NoiseTexture (1024 x 1024, every texel an opaque random colour, drawn row by row
-// from the top) and NoiseQuad. False when the texture cannot be made; nothing is drawn then.
+// from the top), which every quad of a frame shows. False when the texture cannot be made;
+// nothing is drawn then.
 bool BuildTestScene(TestScene& scene, NoiseSource& noise);
 
 // One frame: clear to black, 100 bilinear, alpha-blended 512 x 512 quads at (0, 0), present.

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   const seams::Size client = toolkit.ClientSize(window);
   bench::TestScene scene{device};
   bench::NoiseSource noise(clock.NowMs());
-  if (!bench::OpenBenchSurface(device, window, 0, 0, client.width, client.height) ||
+  if (!device.OpenSurface(window, 0, 0, client.width, client.height) ||
       !bench::BuildTestScene(scene, noise)) {
     std::fprintf(stderr, "frame_loop_bench: no OpenGL surface\n");
     return 1;
@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bench::RunState state;
+  state.windowTitle = ui::kWindowTitle;
   if (passesOnly) {
     PassClock passes;
     state.RunDurationMs = std::atoi(argv[2]);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/run_length_note.h"
-#include "bench/run_loop.h"
+#include "bench/run_duration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string argument(reinterpret_cast<const char*>(data), size);  // NUL-terminated

@@ -328,9 +328,9 @@ bool GlBenchDevice::PresentSurface() {
   m_hidden = !m_window || !m_window->isExposed() || (m_visibility && m_visibility->Obscured());
   if (m_hidden) {
     // Nothing on the screen to copy into (minimised, another desktop, unmapped, covered by
-    // other windows or outside the screen). The frame's
-    // work is finished here all the same: a hidden frame costs what a shown one costs, and
-    // no queue of unfinished frames builds up for the moment the window comes back.
+    // other windows or outside the screen). The frame's work is finished here all the same:
+    // a hidden frame costs what a shown one costs, and no queue of unfinished frames builds
+    // up for the moment the window comes back.
     glFinish();
     return true;
   }

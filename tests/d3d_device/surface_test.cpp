@@ -118,7 +118,7 @@ struct SurfaceTest : ::testing::Test {
   void Open(int surfaceWidth, int surfaceHeight) {
     width = surfaceWidth;
     height = surfaceHeight;
-    ASSERT_TRUE(bench::OpenBenchSurface(*device, kWindowNumber, 0, 0, width, height));
+    ASSERT_TRUE(device->OpenSurface(kWindowNumber, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
     ASSERT_TRUE(bench::BuildTestScene(*scene, noise));

@@ -98,7 +98,7 @@ struct SurfaceFixture : ::testing::Test {
     const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test",
                                            seams::WindowStyle::Titled, seams::kNoOwner);
     device = std::make_unique<gl_device::GlBenchDevice>(*toolkit, warnings);
-    ASSERT_TRUE(bench::OpenBenchSurface(*device, window, 0, 0, width, height));
+    ASSERT_TRUE(device->OpenSurface(window, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
     ASSERT_TRUE(bench::BuildTestScene(*scene, noise));

@@ -6,9 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "bench/progress_title.h"
+#include "bench/run_duration.h"
 #include "fakes/fake_device.h"
 #include "fakes/fake_toolkit.h"
 #include "fakes/scripted_clock.h"
+#include "ui/window_titles.h"
 
 namespace {
 
@@ -64,7 +67,9 @@ TEST(ProgressTitle, PercentTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.elapsed) + " of " + std::to_string(row.duration));
-    EXPECT_EQ(bench::ProgressTitle(bench::PercentOfRun(row.elapsed, row.duration)),
+    bench::ProgressTitleBuffer buffer;
+    EXPECT_EQ(bench::FormatProgressTitle(ui::kWindowTitle,
+                                         bench::PercentOfRun(row.elapsed, row.duration), buffer),
               std::string("Grafikkarten-Benchmark | Tessolar - ") + row.suffix);
   }
 }
@@ -76,6 +81,14 @@ TEST(ProgressTitle, NonFiniteAndExtremeValues) {
   EXPECT_EQ(bench::ProgressInteger(-2.5f), -2);
   // Percent is rounded as a 32-bit float: 1/3 of the way is 33.333332, not 33.33...
   EXPECT_EQ(bench::PercentOfRun(1, 3), 100.0f / 3.0f);
+}
+
+TEST(ProgressTitle, OverlongWindowTitleIsCutAndTheProgressStaysWhole) {
+  const std::string windowTitle(200, 'x');
+  bench::ProgressTitleBuffer buffer;
+  EXPECT_EQ(bench::FormatProgressTitle(windowTitle, -std::numeric_limits<float>::infinity(),
+                                       buffer),
+            std::string(bench::kLongestWindowTitle, 'x') + " - -9223372036854775808 %");
 }
 
 // A run against a scripted clock: every frame takes frameMs[i] (the last entry repeats).
@@ -91,6 +104,7 @@ struct RunFixture : ::testing::Test {
   void SetUp() override {
     scene.built = true;
     scene.QuadFiltering = true;
+    state.windowTitle = ui::kWindowTitle;
     device.onPresent = [this] {
       const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(frames),
                                                   frameMs.size() - 1);
