@@ -28,7 +28,7 @@ enum class NativeEvent {
   Other,
   FrameExtentsChange,  // the window manager set the window's _NET_FRAME_EXTENTS
   TitleEcho,           // a title property was written (by the program or the window
-                       // manager): several per frame during a run, needed by nobody
+                       // manager); nobody needs these (x11_title.h)
 };
 NativeEvent ClassifyNativeEvent(const QByteArray& eventType, const void* message);
 

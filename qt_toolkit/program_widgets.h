@@ -24,8 +24,7 @@ class ProgramWindow final : public QWidget {
   int m_number;
 };
 
-// Drops the notices of title writes before Qt dispatches them: the run loop's own writes
-// come back as two per frame, and the window manager answers them.
+// Drops the notices of title writes before Qt dispatches them (x11_title.h).
 class TitleEchoFilter final : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;

@@ -169,8 +169,8 @@ void QtToolkit::SetWindowTitle(int window, std::string_view title) {
   const auto it = m_windows.find(window);
   if (it == m_windows.end()) return;
   WindowRecord& record = it->second;
-  // The run loop sets the title on every frame: straight onto the X window, both properties
-  // as Qt writes them, and the widget is told later (TellTitle), once.
+  // Straight onto the X window where Qt would write the same; the widget is told later
+  // (x11_title.h says why).
   const WId native = record.widget->internalWinId();
   if (m_titleWriter.Write(native, title)) {
     record.untoldTitle.assign(title);

@@ -64,7 +64,8 @@ class QtToolkit final : public seams::Toolkit {
   void ShowError(std::string_view text) override;
 
   // For the rooms above the toolkit (the OpenGL surface) and tests: the widget of a window,
-  // or nullptr. Its windowTitle() is the last title set.
+  // or nullptr. Its windowTitle() is the last title set: a title written straight onto the
+  // X window is told to the widget first (x11_title.h).
   QWidget* WindowWidget(int window) const;
   QWidget* ControlWidget(int control) const;
 
@@ -94,12 +95,13 @@ class QtToolkit final : public seams::Toolkit {
     FrameExtents placedBy;
     std::chrono::steady_clock::time_point placingUntil;
     int corrections = 0;
-    // A title written onto the X window directly, which the widget has not been told yet.
+    // A title written straight onto the X window, which the widget has not been told yet.
+    // Mutable: TellTitle, which tells it, runs from const lookups (x11_title.h).
     mutable std::string untoldTitle;
     mutable bool titleUntold = false;
-    // While titles are written directly and placement is over, the native window `quietWindow`
-    // selects Qt's `qtEventMask` (0: left as it was) without property notices; TellTitle
-    // selects it again.
+    // While titles are written straight and placement is over, the native window
+    // `quietWindow` selects Qt's `qtEventMask` (0: left as it was) without property
+    // notices; TellTitle selects it again.
     mutable WId quietWindow = 0;
     mutable std::uint32_t qtEventMask = 0;
   };
