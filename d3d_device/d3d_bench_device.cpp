@@ -10,8 +10,11 @@
 namespace d3d_device {
 
 D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow,
-                               std::function<void()> lostForGood)
-    : m_nativeWindow(std::move(nativeWindow)), m_lostForGood(std::move(lostForGood)) {}
+                               std::function<void()> lostForGood,
+                               CooperativeLevelQuery cooperativeLevel)
+    : m_nativeWindow(std::move(nativeWindow)),
+      m_lostForGood(std::move(lostForGood)),
+      m_cooperativeLevel(std::move(cooperativeLevel)) {}
 
 D3dBenchDevice::~D3dBenchDevice() { Release(); }
 

@@ -28,10 +28,17 @@ class RepaintHook;
 // the same device on the top-level window is seen; on Windows both work alike.
 class D3dBenchDevice final : public seams::GraphicsDevice {
  public:
+  // Whether the device is lost: D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET or a
+  // driver error, as IDirect3DDevice9::TestCooperativeLevel answers.
+  using CooperativeLevelQuery = std::function<HRESULT(IDirect3DDevice9& device)>;
+
   // `nativeWindow(window)` gives the HWND of the toolkit's window number (null when there
   // is none). `lostForGood` is called once, after the device has been marked unusable,
   // when it has failed and cannot be restored; frames are no longer shown from then on.
-  D3dBenchDevice(std::function<HWND(int)> nativeWindow, std::function<void()> lostForGood);
+  // `cooperativeLevel` is asked whether the device is lost; without one the device itself
+  // is asked.
+  D3dBenchDevice(std::function<HWND(int)> nativeWindow, std::function<void()> lostForGood,
+                 CooperativeLevelQuery cooperativeLevel = nullptr);
   ~D3dBenchDevice() override;
   D3dBenchDevice(const D3dBenchDevice&) = delete;
   D3dBenchDevice& operator=(const D3dBenchDevice&) = delete;
@@ -63,15 +70,6 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   // kLostWaitMs it is given up (ms, by the millisecond clock).
   static constexpr int kLostWaitMs = 32;
   static constexpr int kLostPollMs = 1;
-
-  // For tests: what the device answers when asked whether it is lost; an empty function
-  // asks the device.
-  using CooperativeLevelQuery = std::function<HRESULT()>;
-  void SetCooperativeLevelQueryForTest(CooperativeLevelQuery query) {
-    m_levelQueryOverride = std::move(query);
-  }
-  // For tests: whether the device is still presented to.
-  bool UsableForTest() const { return m_usable; }
 
   // How long EndWorkCount waits for the count before it gives up (ms): far longer than one
   // frame takes even on a slow, busy machine.
@@ -114,7 +112,7 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
 
   std::function<HWND(int)> m_nativeWindow;
   std::function<void()> m_lostForGood;
-  CooperativeLevelQuery m_levelQueryOverride;
+  CooperativeLevelQuery m_cooperativeLevel;
 
   Microsoft::WRL::ComPtr<IDirect3D9> m_d3d;
   Microsoft::WRL::ComPtr<IDirect3DDevice9> m_device;

@@ -6,7 +6,8 @@
 namespace d3d_device {
 
 HRESULT D3dBenchDevice::CooperativeLevel() {
-  return m_levelQueryOverride ? m_levelQueryOverride() : m_device->TestCooperativeLevel();
+  if (m_cooperativeLevel) return m_cooperativeLevel(*m_device.Get());
+  return m_device->TestCooperativeLevel();
 }
 
 // True when the device is ready to present, at once or after a reset; false when it has

@@ -231,7 +231,6 @@ void GlBenchDevice::UploadTexture(Texture& t) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, t.texels.data());
   m_boundTexture = t.glName;
-  ++m_textureUploads;
 }
 
 std::span<std::uint32_t> GlBenchDevice::LockTexture(int texture) {
@@ -285,10 +284,9 @@ bool GlBenchDevice::BeginQuadPass(bool bilinear) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(m_shaders.modulate);  // texture times vertex colour, colour and alpha
   if (bilinear) {
-    const GLint filter = m_forceNearest ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, m_boundTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }
   return true;
 }

@@ -72,11 +72,6 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   // After a reset is seen: how long and how often the status is asked again (ms).
   static constexpr int kResetWaitMs = 32;
   static constexpr int kResetPollMs = 1;
-  // For tests: quads sampled with the nearest texel although the pass asks for bilinear
-  // filtering, as a driver with a wrong filter would draw.
-  void ForceNearestFilterForTest(bool nearest) { m_forceNearest = nearest; }
-  // For tests: how many times texels have been handed to the device since opening.
-  int TextureUploadsForTest() const { return m_textureUploads; }
   // The native window the surface presents into (for tests that grab the screen).
   WId SurfaceWindowId() const;
 
@@ -121,13 +116,11 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   std::map<int, Texture> m_textures;
   unsigned m_boundTexture = 0;  // the texture the filter settings of a pass go to
   QuadShaders m_shaders;        // the texture stage: modulate in a pass, replace outside
-  int m_textureUploads = 0;
   QuadVertex m_vertices[4]{};
   bool m_open = false;
   bool m_usable = false;
   bool m_lost = false;
   bool m_hidden = false;  // the last presentation had no window on the screen to go to
-  bool m_forceNearest = false;
   // The queries counting one frame's samples and triangles between BeginWorkCount and
   // EndWorkCount; 0 when none runs (primitives also where the context cannot count them).
   unsigned m_samplesQuery = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -96,6 +97,8 @@ std::vector<std::uint32_t> GrabClientArea(HWND window, int width, int height) {
 struct SurfaceTest : ::testing::Test {
   HWND window = nullptr;
   int lostCalls = 0;
+  // While set: the device's answer when it is asked whether it is lost.
+  std::function<HRESULT()> levelAnswer;
   int width = 0;
   int height = 0;
   std::unique_ptr<d3d_device::D3dBenchDevice> device;
@@ -104,10 +107,19 @@ struct SurfaceTest : ::testing::Test {
   void SetUp() override {
     window = OpenTestWindow();
     ASSERT_NE(window, nullptr);
-    device = std::make_unique<d3d_device::D3dBenchDevice>(
-        [this](int number) { return number == kWindowNumber ? window : nullptr; },
-        [this] { ++lostCalls; });
+    device = MakeDevice();
   }
+  std::unique_ptr<d3d_device::D3dBenchDevice> MakeDevice() {
+    return std::make_unique<d3d_device::D3dBenchDevice>(
+        [this](int number) { return number == kWindowNumber ? window : nullptr; },
+        [this] { ++lostCalls; },
+        [this](IDirect3DDevice9& d3d) {
+          return levelAnswer ? levelAnswer() : d3d.TestCooperativeLevel();
+        });
+  }
+  // Whether the device is still presented to: only then does it give back what it
+  // presented.
+  bool StillPresentedTo() { return !device->ReadPresentedFrame().empty(); }
   void TearDown() override {
     scene.reset();
     device.reset();
@@ -371,16 +383,16 @@ TEST_F(SurfaceTest, LostDeviceIsResetAndTheTextureSurvives) {
   Open(512, 512);
   bench::DrawTestFrame(*scene);
   std::deque<HRESULT> answers{D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET};
-  device->SetCooperativeLevelQueryForTest([&] {
+  levelAnswer = [&] {
     if (answers.empty()) return D3D_OK;
     const HRESULT answer = answers.front();
     answers.pop_front();
     return answer;
-  });
+  };
   EXPECT_TRUE(device->PresentSurface());
   EXPECT_TRUE(answers.empty());
-  EXPECT_TRUE(device->UsableForTest());
-  device->SetCooperativeLevelQueryForTest(nullptr);
+  EXPECT_TRUE(StillPresentedTo());
+  levelAnswer = nullptr;
 
   // After the reset the pass sets its state again and the managed texture is unchanged.
   DrawFramesToBeSeen();
@@ -402,15 +414,13 @@ TEST_F(SurfaceTest, DeviceThatCannotBeRestoredIsGivenUpOnce) {
     SCOPED_TRACE(row.name);
     device.reset();
     lostCalls = 0;
-    device = std::make_unique<d3d_device::D3dBenchDevice>(
-        [this](int number) { return number == kWindowNumber ? window : nullptr; },
-        [this] { ++lostCalls; });
+    device = MakeDevice();
     ASSERT_TRUE(device->OpenSurface(kWindowNumber, 0, 0, 512, 512));
     int asked = 0;
-    device->SetCooperativeLevelQueryForTest([&] {
+    levelAnswer = [&] {
       ++asked;
       return row.answer;
-    });
+    };
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->PresentSurface());
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -419,7 +429,7 @@ TEST_F(SurfaceTest, DeviceThatCannotBeRestoredIsGivenUpOnce) {
     if (row.atLeastMs > 0) {
       EXPECT_GE(asked, 2) << "asked again while waiting";
     }
-    EXPECT_FALSE(device->UsableForTest());
+    EXPECT_FALSE(StillPresentedTo());
     EXPECT_EQ(lostCalls, 1);
     // Frames go on being counted, not shown; the failure is reported only once.
     EXPECT_TRUE(device->PresentSurface());

@@ -24,6 +24,7 @@
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
 #include "bench/work_count.h"
+#include "gl/driver_stand_in.h"
 #include "gl_device/gl_bench_device.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "support/qt_wait.h"
@@ -98,6 +99,7 @@ struct SurfaceFixture : ::testing::Test {
     const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test",
                                            seams::WindowStyle::Titled, seams::kNoOwner);
     device = std::make_unique<gl_device::GlBenchDevice>(*toolkit, warnings);
+    driver_stand_in::ResetTexelUploads();
     ASSERT_TRUE(device->OpenSurface(window, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
     bench::NoiseSource noise(2024);
@@ -124,6 +126,7 @@ struct SurfaceFixture : ::testing::Test {
   }
   std::span<const std::uint32_t> Texels() { return device->LockTexture(bench::kNoiseTexture); }
   void TearDown() override {
+    driver_stand_in::SampleNearestForLinear(false);
     scene.reset();
     device.reset();
     toolkit.reset();
@@ -152,7 +155,7 @@ TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
 
-  device->ForceNearestFilterForTest(true);
+  driver_stand_in::SampleNearestForLinear(true);
   bench::DrawTestFrame(*scene);
   const bench::PictureCheck check = bench::CheckPicture(
       device->ReadPresentedFrame(), width, height, Texels(), bench::kNoiseTextureSize);
@@ -161,7 +164,7 @@ TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
   const std::string note = bench::CheckedPictureNote(*device, 2, width, height);
   EXPECT_EQ(note.rfind("In Lauf 2 hat der Treiber ein anderes Bild gezeichnet", 0), 0u) << note;
 
-  device->ForceNearestFilterForTest(false);
+  driver_stand_in::SampleNearestForLinear(false);
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(bench::CheckedPictureNote(*device, 3, width, height), "");
 }
@@ -260,9 +263,9 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
 
 TEST_F(SurfaceFixture, TextureIsHandedToTheDeviceOnce) {
   Open(512, 512);
-  EXPECT_EQ(device->TextureUploadsForTest(), 1) << "not as zeros first and then again";
+  EXPECT_EQ(driver_stand_in::TexelUploads(), 1) << "not as zeros first and then again";
   bench::DrawTestFrame(*scene);
-  EXPECT_EQ(device->TextureUploadsForTest(), 1);
+  EXPECT_EQ(driver_stand_in::TexelUploads(), 1);
 }
 
 // The vertex colour reaches the picture in the right order (its alpha halves every pixel).
