@@ -21,6 +21,7 @@
 
 #include "bench/run_loop.h"
 #include "bench/test_scene.h"
+#include "ui/object_numbers.h"
 #include "ui/window_titles.h"
 #include "gl_device/gl_bench_device.h"
 #include "posix_os/monotonic_clock.h"

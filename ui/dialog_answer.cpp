@@ -1,5 +1,7 @@
 #include "ui/dialog_answer.h"
 
+#include "ui/object_numbers.h"
+
 namespace ui {
 
 int ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,

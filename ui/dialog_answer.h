@@ -4,9 +4,6 @@
 
 namespace ui {
 
-// Shortcut numbers of a dialog with a yes and a no button.
-inline constexpr int kDialogEscape = 0;
-inline constexpr int kDialogReturn = 1;
 inline constexpr int kNoAnswer = -1;
 
 // What one event means to a dialog with a yes button (answer 1) and a no button (answer 0):

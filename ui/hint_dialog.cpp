@@ -1,6 +1,7 @@
 #include "ui/hint_dialog.h"
 
 #include "ui/dialog_answer.h"
+#include "ui/object_numbers.h"
 #include "ui/window_titles.h"
 
 namespace ui {

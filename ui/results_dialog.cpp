@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/dialog_answer.h"
-#include "ui/fonts.h"
+#include "ui/object_numbers.h"
 #include "ui/window_titles.h"
 
 namespace ui {

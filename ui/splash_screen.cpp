@@ -1,5 +1,6 @@
 #include "ui/splash_screen.h"
 
+#include "ui/object_numbers.h"
 #include "ui/window_titles.h"
 
 namespace ui {

@@ -4,9 +4,6 @@
 
 namespace ui {
 
-// Window number of the splash and, later, the benchmark window.
-inline constexpr int kMainWindow = 0;
-
 // The title of every window; during a run the benchmark window shows it with the run's
 // progress after it.
 inline constexpr std::string_view kWindowTitle = "Grafikkarten-Benchmark | Tessolar";

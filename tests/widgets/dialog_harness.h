@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "qt_toolkit/qt_toolkit.h"
-#include "ui/fonts.h"
+#include "ui/object_numbers.h"
 
 namespace widget_tests {
 

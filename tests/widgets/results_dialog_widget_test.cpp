@@ -20,7 +20,6 @@
 
 #include "qt_toolkit/qt_toolkit.h"
 #include "widgets/dialog_harness.h"
-#include "ui/fonts.h"
 #include "ui/results_dialog.h"
 
 namespace {

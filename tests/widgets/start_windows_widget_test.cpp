@@ -19,8 +19,8 @@
 #include "qt_toolkit/qt_toolkit.h"
 #include "widgets/dialog_harness.h"
 #include "settings/settings_file.h"
-#include "ui/fonts.h"
 #include "ui/hint_dialog.h"
+#include "ui/object_numbers.h"
 #include "ui/splash_screen.h"
 
 namespace {
