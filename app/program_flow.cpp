@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/object_numbers.h"
 #include "bench/run_duration.h"
 #include "bench/run_loop.h"
 #include "bench/run_notes.h"

@@ -12,8 +12,6 @@
 namespace bench {
 
 inline constexpr int kFramesPerSample = 20;
-// The shortcut number of Escape in the benchmark window: it stops the run.
-inline constexpr int kEscapeShortcut = 1;
 
 // What the runs of one program start share.
 struct RunState {
@@ -32,7 +30,7 @@ struct RunState {
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
 // one frame), the progress title after every frame, a sample every 20 frames, one
 // non-blocking event poll per frame; frames the device could not show count into HiddenMs.
-// Returns 1 when the time is up, 0 when a close request or shortcut 1 (Escape) asked to stop.
+// Returns 1 when the time is up, 0 when a close request or kEscapeShortcut asked to stop.
 int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
                seams::Clock& clock, int window);
 

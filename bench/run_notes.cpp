@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "bench/object_numbers.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
 

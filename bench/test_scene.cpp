@@ -1,5 +1,7 @@
 #include "bench/test_scene.h"
 
+#include "bench/object_numbers.h"
+
 namespace bench {
 
 std::uint32_t NoiseSource::NoiseRandom(std::uint32_t max) {

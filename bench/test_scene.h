@@ -7,7 +7,6 @@
 
 namespace bench {
 
-inline constexpr int kNoiseTexture = 1;
 inline constexpr int kNoiseTextureSize = 1024;  // texels per side
 inline constexpr int kQuadSize = 512;           // pixels per side of every quad drawn
 inline constexpr int kQuadsPerFrame = 100;

@@ -15,6 +15,7 @@
 #include <regex>
 #include <vector>
 
+#include "bench/object_numbers.h"
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
 #include "bench/work_count.h"

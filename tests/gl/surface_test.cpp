@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 
+#include "bench/object_numbers.h"
 #include "bench/run_notes.h"
 #include "bench/test_scene.h"
 #include "bench/work_count.h"
