@@ -27,8 +27,9 @@ int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resul
   const int repeat = toolkit.AddButton(100, 130, 95, 24, "Wiederholen", false);
   const int quit = toolkit.AddButton(205, 130, 95, 24, "Beenden", true);
   toolkit.SetFocus(quit);
-  // The benchmark window's Escape is also number 1 (kDialogReturn), so Escape there counts
-  // as Return here.
+  // The benchmark window's Escape carries the number of Return here, so while that window
+  // is active Escape counts as Return and finds no focused button (app/number_agreements.cpp
+  // holds the program to it).
   toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
   toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
 
