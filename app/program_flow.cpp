@@ -120,7 +120,10 @@ int RunProgram(World& world, const char* firstArgument) {
   circumstances.surfaceHeight = client.height;
   for (;;) {
     bench::NoteRunStart(world.device, circumstances);
-    if (bench::PerformRun(state, scene, toolkit, world.clock, window) == 0) return 0;
+    if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
+        bench::RunOutcome::Stopped) {
+      return 0;
+    }
     const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
     world.out << encoding::Cp1252ToUtf8(line) << std::endl;
     // Notes on what makes the figure compare less well; an undisturbed run gets none. The

@@ -5,8 +5,8 @@
 
 namespace bench {
 
-int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
-               seams::Clock& clock, int window) {
+RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
+                      seams::Clock& clock, int window) {
   const std::uint32_t RunStartMs = clock.NowMs();
   std::uint32_t LastSampleMs = RunStartMs;
   state.FrameSamples.clear();
@@ -35,9 +35,11 @@ int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
       LastSampleMs = NowMs;
     }
     const seams::Event event = toolkit.PollEvent();
-    if (event.kind == seams::EventKind::CloseRequest) return 0;
-    if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) return 0;
-    if (ElapsedMs >= state.RunDurationMs) return 1;
+    if (event.kind == seams::EventKind::CloseRequest) return RunOutcome::Stopped;
+    if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) {
+      return RunOutcome::Stopped;
+    }
+    if (ElapsedMs >= state.RunDurationMs) return RunOutcome::Finished;
   }
 }
 

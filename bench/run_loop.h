@@ -13,6 +13,9 @@ namespace bench {
 
 inline constexpr int kFramesPerSample = 20;
 
+// How a run ended: its time was up, or a close request or kEscapeShortcut stopped it.
+enum class RunOutcome { Stopped = 0, Finished = 1 };
+
 // What the runs of one program start share.
 struct RunState {
   std::int32_t RunDurationMs = kDefaultRunDurationMs;
@@ -30,8 +33,8 @@ struct RunState {
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
 // one frame), the progress title after every frame, a sample every 20 frames, one
 // non-blocking event poll per frame; frames the device could not show count into HiddenMs.
-// Returns 1 when the time is up, 0 when a close request or kEscapeShortcut asked to stop.
-int PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
-               seams::Clock& clock, int window);
+// Finished when the time is up, Stopped when a close request or kEscapeShortcut asked to stop.
+RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
+                      seams::Clock& clock, int window);
 
 }  // namespace bench

@@ -114,12 +114,15 @@ int main(int argc, char** argv) {
   if (passesOnly) {
     PassClock passes;
     state.RunDurationMs = std::atoi(argv[2]);
-    return state.RunDurationMs > 0 && bench::PerformRun(state, scene, toolkit, passes, window) == 1
-               ? 0
-               : 1;
+    const bool finished =
+        state.RunDurationMs > 0 &&
+        bench::PerformRun(state, scene, toolkit, passes, window) == bench::RunOutcome::Finished;
+    return finished ? 0 : 1;
   }
   state.RunDurationMs = seconds * 1000;
-  if (bench::PerformRun(state, scene, toolkit, clock, window) != 1) return 1;
+  if (bench::PerformRun(state, scene, toolkit, clock, window) != bench::RunOutcome::Finished) {
+    return 1;
+  }
 
   // Complete blocks of 20 frames, exactly as the result line counts them.
   const double blockMs = std::accumulate(state.FrameSamples.begin(), state.FrameSamples.end(),

@@ -15,6 +15,7 @@
 
 namespace {
 
+using bench::RunOutcome;
 using seams::Event;
 using seams::EventKind;
 
@@ -112,7 +113,7 @@ struct RunFixture : ::testing::Test {
       ++frames;
     };
   }
-  int Run(std::int32_t durationMs) {
+  bench::RunOutcome Run(std::int32_t durationMs) {
     state.RunDurationMs = durationMs;
     return bench::PerformRun(state, scene, toolkit, clock, 0);
   }
@@ -120,7 +121,7 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, SamplesEveryTwentyFramesFirstBlockFromRunStart) {
   frameMs = {50, 10};  // the first frame is slow: its time belongs to the first block
-  EXPECT_EQ(Run(630), 1);  // 50 + 58 * 10 = 630 ms after 59 frames
+  EXPECT_EQ(Run(630), RunOutcome::Finished);  // 50 + 58 * 10 = 630 ms after 59 frames
   EXPECT_EQ(frames, 59);
   ASSERT_EQ(state.FrameSamples.size(), 2u);
   EXPECT_EQ(state.FrameSamples[0], 240.0f / 20.0f);  // 50 + 19 * 10
@@ -133,7 +134,7 @@ TEST_F(RunFixture, SamplesEveryTwentyFramesFirstBlockFromRunStart) {
 TEST_F(RunFixture, RunAcrossClockWrapLastsItsDuration) {
   clock.now = 0xFFFFFF00u;  // wraps 256 ms into the run
   frameMs = {7};
-  EXPECT_EQ(Run(1000), 1);
+  EXPECT_EQ(Run(1000), RunOutcome::Finished);
   EXPECT_EQ(frames, 143);  // first frame ending at or after 1000 ms: 143 * 7 = 1001
   ASSERT_EQ(state.FrameSamples.size(), 7u);
   for (const float sample : state.FrameSamples) EXPECT_EQ(sample, 7.0f);
@@ -145,7 +146,7 @@ TEST_F(RunFixture, DurationOfZeroOrLessDrawsExactlyOneFrame) {
   for (const std::int32_t duration : {0, -1000, std::numeric_limits<std::int32_t>::min()}) {
     SCOPED_TRACE(duration);
     frames = 0;
-    EXPECT_EQ(Run(duration), 1);
+    EXPECT_EQ(Run(duration), RunOutcome::Finished);
     EXPECT_EQ(frames, 1);
     EXPECT_TRUE(state.FrameSamples.empty());
   }
@@ -156,14 +157,14 @@ TEST_F(RunFixture, StopRequestsEndTheRunAfterTheCurrentFrame) {
   struct Row {
     const char* name;
     Event event;
-    int result;
+    RunOutcome result;
   };
   const Row rows[] = {
-      {"close request", {EventKind::CloseRequest, 0, 0}, 0},
-      {"Escape shortcut", {EventKind::Shortcut, 0, 1}, 0},
-      {"other shortcut", {EventKind::Shortcut, 0, 0}, 1},
-      {"timer", {EventKind::Timer, 0, 3}, 1},
-      {"control", {EventKind::ControlActivated, 0, 101}, 1},
+      {"close request", {EventKind::CloseRequest, 0, 0}, RunOutcome::Stopped},
+      {"Escape shortcut", {EventKind::Shortcut, 0, 1}, RunOutcome::Stopped},
+      {"other shortcut", {EventKind::Shortcut, 0, 0}, RunOutcome::Finished},
+      {"timer", {EventKind::Timer, 0, 3}, RunOutcome::Finished},
+      {"control", {EventKind::ControlActivated, 0, 101}, RunOutcome::Finished},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -173,14 +174,14 @@ TEST_F(RunFixture, StopRequestsEndTheRunAfterTheCurrentFrame) {
       if (++polls == 5) toolkit.events.push_back(row.event);
     };
     EXPECT_EQ(Run(1000), row.result);
-    EXPECT_EQ(frames, row.result == 0 ? 5 : 100);
+    EXPECT_EQ(frames, row.result == RunOutcome::Stopped ? 5 : 100);
   }
 }
 
 TEST_F(RunFixture, EachRunStartsWithEmptySamplesAndTheNextNumber) {
-  EXPECT_EQ(Run(400), 1);
+  EXPECT_EQ(Run(400), RunOutcome::Finished);
   EXPECT_EQ(state.FrameSamples.size(), 2u);
-  EXPECT_EQ(Run(100), 1);
+  EXPECT_EQ(Run(100), RunOutcome::Finished);
   EXPECT_TRUE(state.FrameSamples.empty());  // 10 frames: no complete block
   EXPECT_EQ(state.RunNumber, 2);
 }
@@ -194,7 +195,7 @@ TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
     device.hidden = frames >= 11 && frames <= 25;
     clock.now += frames == 11 ? 40 : 10;
   };
-  EXPECT_EQ(Run(1000), 1);
+  EXPECT_EQ(Run(1000), RunOutcome::Finished);
   EXPECT_EQ(state.HiddenFrames, 15);
   EXPECT_EQ(state.HiddenMs, 40 + 14 * 10);
   EXPECT_EQ(state.FrameSamples.size(), 4u) << "hidden frames are sampled like any other";
@@ -204,7 +205,7 @@ TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
     device.hidden = false;
     clock.now += 10;
   };
-  EXPECT_EQ(Run(200), 1);
+  EXPECT_EQ(Run(200), RunOutcome::Finished);
   EXPECT_EQ(state.HiddenFrames, 0);
   EXPECT_EQ(state.HiddenMs, 0);
 }
