@@ -73,7 +73,8 @@ int RunProgram(World& world, const char* firstArgument) {
   settings::Settings userSettings;
   settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
   const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
-  if (HideTip == 0 && ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == 0) {
+  if (HideTip == 0 &&
+      ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == ui::HintAnswer::Cancelled) {
     CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept
     return 0;
   }
@@ -136,7 +137,9 @@ int RunProgram(World& world, const char* firstArgument) {
     for (const std::string& note : notes) {
       world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
     }
-    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == 0) return 0;
+    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == ui::ResultsAnswer::End) {
+      return 0;
+    }
   }
 }
 

@@ -4,25 +4,25 @@
 
 namespace ui {
 
-int ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,
-                       int noButton) {
+ButtonAnswer ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,
+                                int noButton) {
   switch (event.kind) {
     case seams::EventKind::CloseRequest:
-      return 0;
+      return ButtonAnswer::No;
     case seams::EventKind::ControlActivated:
-      if (event.number == noButton) return 0;
-      if (event.number == yesButton) return 1;
-      return kNoAnswer;
+      if (event.number == noButton) return ButtonAnswer::No;
+      if (event.number == yesButton) return ButtonAnswer::Yes;
+      return ButtonAnswer::Pending;
     case seams::EventKind::Shortcut:
-      if (event.number == kDialogEscape) return 0;
+      if (event.number == kDialogEscape) return ButtonAnswer::No;
       if (event.number == kDialogReturn) {
         const int focused = toolkit.FocusedControl();
-        if (focused == yesButton) return 1;
-        if (focused == noButton) return 0;
+        if (focused == yesButton) return ButtonAnswer::Yes;
+        if (focused == noButton) return ButtonAnswer::No;
       }
-      return kNoAnswer;
+      return ButtonAnswer::Pending;
     default:  // timers, among them the splash window's, and everything else
-      return kNoAnswer;
+      return ButtonAnswer::Pending;
   }
 }
 

@@ -6,7 +6,7 @@
 
 namespace ui {
 
-int ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
+HintAnswer ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
   const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 150,
                                         ui::kWindowTitle, seams::WindowStyle::Titled, owner);
 
@@ -35,8 +35,10 @@ int ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userS
                                 toolkit.IsChecked(checkBox) ? 1 : 0);
       continue;
     }
-    const int answer = ButtonDialogAnswer(event, toolkit, accept, cancel);
-    if (answer != kNoAnswer) return answer;
+    const ButtonAnswer answer = ButtonDialogAnswer(event, toolkit, accept, cancel);
+    if (answer != ButtonAnswer::Pending) {
+      return answer == ButtonAnswer::Yes ? HintAnswer::Accepted : HintAnswer::Cancelled;
+    }
   }
 }
 

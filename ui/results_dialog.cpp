@@ -8,7 +8,8 @@
 
 namespace ui {
 
-int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText) {
+ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
+                                std::string_view resultsText) {
   const std::string text(resultsText);
   const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 170,
                                         ui::kWindowTitle, seams::WindowStyle::Titled, owner);
@@ -34,14 +35,14 @@ int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resul
   toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
 
   // Return in the text box does nothing; everything but "Wiederholen" ends the program.
-  int result = kNoAnswer;
-  while (result == kNoAnswer) {
-    result = ButtonDialogAnswer(toolkit.WaitEvent(), toolkit, repeat, quit);
+  ButtonAnswer answer = ButtonAnswer::Pending;
+  while (answer == ButtonAnswer::Pending) {
+    answer = ButtonDialogAnswer(toolkit.WaitEvent(), toolkit, repeat, quit);
   }
 
   toolkit.CloseWindow(dialog);
   if (icon >= 0) toolkit.ReleaseImage(icon);
-  return result;
+  return answer == ButtonAnswer::Yes ? ResultsAnswer::Repeat : ResultsAnswer::End;
 }
 
 }  // namespace ui

@@ -7,11 +7,14 @@
 
 namespace ui {
 
+// How the results dialog was left: "Wiederholen" for one more run, or any other way out.
+enum class ResultsAnswer { End = 0, Repeat = 1 };
+
 // Shows the results (code page 1252, newest line first) in a dialog owned by and centred
-// on `owner`, and waits for the user. Returns 1 for "Wiederholen" and 0 for every other way
-// out ("Beenden", Escape, a close request of any window). The dialog is closed on return,
-// after its owner has been made the active window again.
+// on `owner`, and waits for the user. Returns Repeat for "Wiederholen" and End for every
+// other way out ("Beenden", Escape, a close request of any window). The dialog is closed on
+// return, after its owner has been made the active window again.
 // Needs the default control font set and the heading font loaded.
-int ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText);
+ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText);
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 namespace {
 
 using fakes::ScriptedUser;
+using ui::HintAnswer;
 
 constexpr int kSplashWindow = 0;
 constexpr std::int32_t kNotWritten = -99;
@@ -27,7 +28,7 @@ TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
   fakes::FakeToolkit toolkit;
   settings::Settings userSettings = InMemorySettings();
   toolkit.events.push_back({seams::EventKind::Shortcut, 1000, 1});
-  EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), 1);
+  EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), HintAnswer::Accepted);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
       "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0",
       "image hint_icon",
@@ -49,29 +50,32 @@ TEST(HintDialog, UserActionsTable) {
   struct Row {
     const char* name;
     std::vector<std::string> actions;
-    int result;
+    HintAnswer result;
     std::int32_t hideTip;  // as written by the dialog, kNotWritten when never
   };
   const std::string box = "click check";
+  using enum HintAnswer;
   const Row rows[] = {
-      {"Return at once: Akzeptieren has the focus", {"return"}, 1, kNotWritten},
-      {"Tab to Abbrechen, Return", {"tab", "return"}, 0, kNotWritten},
-      {"Return on the check box does nothing", {"shift+tab", "return", "escape"}, 0,
+      {"Return at once: Akzeptieren has the focus", {"return"}, Accepted, kNotWritten},
+      {"Tab to Abbrechen, Return", {"tab", "return"}, Cancelled, kNotWritten},
+      {"Return on the check box does nothing", {"shift+tab", "return", "escape"}, Cancelled,
        kNotWritten},
-      {"Tab twice reaches the check box", {"tab", "tab", "return", "click 'Akzeptieren'"}, 1,
+      {"Tab twice reaches the check box", {"tab", "tab", "return", "click 'Akzeptieren'"}, Accepted,
        kNotWritten},
-      {"three Tabs come back to Akzeptieren", {"tab", "tab", "tab", "return"}, 1, kNotWritten},
-      {"Space on Akzeptieren", {"space"}, 1, kNotWritten},
-      {"Space on Abbrechen", {"tab", "space"}, 0, kNotWritten},
-      {"Space ticks the box, Escape keeps the tick", {"shift+tab", "space", "escape"}, 0, 1},
-      {"tick, then Abbrechen", {box, "click 'Abbrechen'"}, 0, 1},
-      {"tick and untick: the last write wins", {box, box, "click 'Akzeptieren'"}, 1, 0},
-      {"three toggles", {box, box, box, "return"}, 1, 1},
-      {"Escape", {"escape"}, 0, kNotWritten},
-      {"close box of the dialog", {"close dialog"}, 0, kNotWritten},
-      {"close request for the splash window", {"close owner"}, 0, kNotWritten},
+      {"three Tabs come back to Akzeptieren", {"tab", "tab", "tab", "return"}, Accepted,
+       kNotWritten},
+      {"Space on Akzeptieren", {"space"}, Accepted, kNotWritten},
+      {"Space on Abbrechen", {"tab", "space"}, Cancelled, kNotWritten},
+      {"Space ticks the box, Escape keeps the tick", {"shift+tab", "space", "escape"}, Cancelled,
+       1},
+      {"tick, then Abbrechen", {box, "click 'Abbrechen'"}, Cancelled, 1},
+      {"tick and untick: the last write wins", {box, box, "click 'Akzeptieren'"}, Accepted, 0},
+      {"three toggles", {box, box, box, "return"}, Accepted, 1},
+      {"Escape", {"escape"}, Cancelled, kNotWritten},
+      {"close box of the dialog", {"close dialog"}, Cancelled, kNotWritten},
+      {"close request for the splash window", {"close owner"}, Cancelled, kNotWritten},
       {"splash ticks and clicks on picture and text change nothing",
-       {"timer", "click image", "click text", "timer", "return"}, 1, kNotWritten},
+       {"timer", "click image", "click text", "timer", "return"}, Accepted, kNotWritten},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -18,11 +18,12 @@ constexpr int kBenchWindow = 0;
 constexpr char kTwoRuns[] = " Lauf 2 : 1,00 ( \xB1 0,00 )\n Lauf 1 : 2,00 ( \xB1 0,50 )";
 
 using fakes::ScriptedUser;
+using ui::ResultsAnswer;
 
 TEST(ResultsDialog, BuildsTheDialogOverItsOwnerAndClosesIt) {
   fakes::FakeToolkit toolkit;
   toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
-  EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns), 0);
+  EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns), ResultsAnswer::End);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
       "open 1000 400x170 'Grafikkarten-Benchmark | Tessolar' titled owner 0",
       "image results_icon",
@@ -45,26 +46,27 @@ TEST(ResultsDialog, UserActionsTable) {
   struct Row {
     const char* name;
     std::vector<std::string> actions;
-    int result;
+    ResultsAnswer result;
   };
+  using enum ResultsAnswer;
   const Row rows[] = {
-      {"Return at once: Beenden has the focus", {"return"}, 0},
-      {"Shift+Tab to Wiederholen, Return", {"shift+tab", "return"}, 1},
-      {"Return in the text box does nothing", {"tab", "return", "escape"}, 0},
-      {"Shift+Tab twice reaches the text box", {"shift+tab", "shift+tab", "return", "escape"}, 0},
-      {"Tab wraps round to Wiederholen", {"tab", "tab", "return"}, 1},
-      {"three Tabs come back to Beenden", {"tab", "tab", "tab", "return"}, 0},
-      {"Escape", {"escape"}, 0},
-      {"Escape with Wiederholen focused", {"shift+tab", "escape"}, 0},
-      {"close box of the dialog", {"close dialog"}, 0},
-      {"close request for the benchmark window", {"close owner"}, 0},
+      {"Return at once: Beenden has the focus", {"return"}, End},
+      {"Shift+Tab to Wiederholen, Return", {"shift+tab", "return"}, Repeat},
+      {"Return in the text box does nothing", {"tab", "return", "escape"}, End},
+      {"Shift+Tab twice reaches the text box", {"shift+tab", "shift+tab", "return", "escape"}, End},
+      {"Tab wraps round to Wiederholen", {"tab", "tab", "return"}, Repeat},
+      {"three Tabs come back to Beenden", {"tab", "tab", "tab", "return"}, End},
+      {"Escape", {"escape"}, End},
+      {"Escape with Wiederholen focused", {"shift+tab", "escape"}, End},
+      {"close box of the dialog", {"close dialog"}, End},
+      {"close request for the benchmark window", {"close owner"}, End},
       {"the benchmark window's Escape does nothing",
-       {"escape in owner", "click 'Wiederholen'"}, 1},
-      {"click Wiederholen", {"click 'Wiederholen'"}, 1},
-      {"click Beenden", {"click 'Beenden'"}, 0},
+       {"escape in owner", "click 'Wiederholen'"}, Repeat},
+      {"click Wiederholen", {"click 'Wiederholen'"}, Repeat},
+      {"click Beenden", {"click 'Beenden'"}, End},
       {"clicks elsewhere and timers are ignored",
        {"click textbox", "click 'Ergebnisse'", "click image", "timer", "click 'Wiederholen'"},
-       1},
+       Repeat},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

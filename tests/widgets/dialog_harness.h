@@ -28,10 +28,9 @@ inline void LoadProgramFonts(qt_toolkit::QtToolkit& toolkit) {
 // be active and complete (`Widgets(QWidget*)` finds the controls, `Complete()` says all are
 // there). Whatever `inspect` leaves open is ended by a close request to `ownerNumber`, so a
 // failed check never hangs the test. Returns what `show` returned.
-template <class Widgets>
-int ShowAndInspect(qt_toolkit::QtToolkit& toolkit, int ownerNumber,
-                   const std::function<int()>& show,
-                   const std::function<void(Widgets&)>& inspect) {
+template <class Widgets, class Show>
+auto ShowAndInspect(qt_toolkit::QtToolkit& toolkit, int ownerNumber, const Show& show,
+                    const std::function<void(Widgets&)>& inspect) {
   QTimer::singleShot(0, [&] {
     QWidget* dialog = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {

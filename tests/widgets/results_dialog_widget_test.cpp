@@ -62,14 +62,15 @@ struct ResultsDialogWidgets : ::testing::Test {
   }
 
   // Shows the dialog with `text` and runs `inspect` on it from inside its wait.
-  int Show(const std::string& text, const std::function<void(DialogWidgets&)>& inspect) {
+  ui::ResultsAnswer Show(const std::string& text,
+                         const std::function<void(DialogWidgets&)>& inspect) {
     return widget_tests::ShowAndInspect<DialogWidgets>(
         toolkit, owner, [&] { return ui::ShowResultsDialog(toolkit, owner, text); }, inspect);
   }
 };
 
 TEST_F(ResultsDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
-  const int result = Show(kTwoRuns, [&](DialogWidgets& d) {
+  const ui::ResultsAnswer result = Show(kTwoRuns, [&](DialogWidgets& d) {
     EXPECT_EQ(d.window->size(), QSize(400, 170));
     EXPECT_EQ(d.window->windowTitle(), "Grafikkarten-Benchmark | Tessolar");
     EXPECT_EQ(d.window->parentWidget(), toolkit.WindowWidget(owner)) << "owned";
@@ -104,7 +105,7 @@ TEST_F(ResultsDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
     EXPECT_TRUE(d.quit->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), d.quit);
   });
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, ui::ResultsAnswer::End);
 }
 
 TEST_F(ResultsDialogWidgets, TextBoxIsReadOnlyUnwrappedAndShowsTheNewestRunOnTop) {
@@ -145,7 +146,7 @@ TEST_F(ResultsDialogWidgets, TextBoxIsReadOnlyUnwrappedAndShowsTheNewestRunOnTop
 }
 
 TEST_F(ResultsDialogWidgets, TabOrderWrapsAndReturnActsForTheFocusedButton) {
-  const int result = Show(kTwoRuns, [&](DialogWidgets& d) {
+  const ui::ResultsAnswer result = Show(kTwoRuns, [&](DialogWidgets& d) {
     ASSERT_EQ(QApplication::focusWidget(), d.quit);
     for (QWidget* expected : {static_cast<QWidget*>(d.box), static_cast<QWidget*>(d.repeat),
                               static_cast<QWidget*>(d.quit), static_cast<QWidget*>(d.box)}) {
@@ -158,7 +159,7 @@ TEST_F(ResultsDialogWidgets, TabOrderWrapsAndReturnActsForTheFocusedButton) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Wiederholen"
   });
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, ui::ResultsAnswer::Repeat);
   EXPECT_EQ(QApplication::topLevelWidgets().count(), 1) << "the dialog is gone";
 }
 

@@ -123,7 +123,7 @@ struct HintDialogWidgets : StartWindows {
   }
 
   // Shows the dialog and runs `inspect` on it from inside its wait; `dialog` keeps it.
-  int Show(const std::function<void(HintWidgets&)>& inspect) {
+  ui::HintAnswer Show(const std::function<void(HintWidgets&)>& inspect) {
     return widget_tests::ShowAndInspect<HintWidgets>(
         toolkit, 0, [&] { return ui::ShowHintDialog(toolkit, 0, settings); },
         [&](HintWidgets& d) {
@@ -134,7 +134,7 @@ struct HintDialogWidgets : StartWindows {
 };
 
 TEST_F(HintDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
-  const int result = Show([&](HintWidgets& d) {
+  const ui::HintAnswer result = Show([&](HintWidgets& d) {
     EXPECT_EQ(d.window->size(), QSize(400, 150));
     EXPECT_EQ(d.window->windowTitle(), "Grafikkarten-Benchmark | Tessolar");
     EXPECT_EQ(d.window->parentWidget(), Splash()) << "owned by the splash window";
@@ -171,7 +171,7 @@ TEST_F(HintDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
     EXPECT_FALSE(d.cancel->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), d.accept);
   });
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, ui::HintAnswer::Cancelled);
   EXPECT_FALSE(settings.modified);
   // Left open on return, and gone with the splash window.
   ASSERT_FALSE(dialog.isNull());
@@ -181,7 +181,7 @@ TEST_F(HintDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
 }
 
 TEST_F(HintDialogWidgets, TabOrderWrapsSpaceTicksAndReturnActsForTheFocusedButton) {
-  const int result = Show([&](HintWidgets& d) {
+  const ui::HintAnswer result = Show([&](HintWidgets& d) {
     ASSERT_EQ(QApplication::focusWidget(), d.accept);
     for (QWidget* expected : {static_cast<QWidget*>(d.cancel), static_cast<QWidget*>(d.box),
                               static_cast<QWidget*>(d.accept)}) {
@@ -197,7 +197,7 @@ TEST_F(HintDialogWidgets, TabOrderWrapsSpaceTicksAndReturnActsForTheFocusedButto
     ASSERT_EQ(QApplication::focusWidget(), d.cancel);
     QTest::keyClick(d.cancel, Qt::Key_Return);  // "Abbrechen" has the focus: cancel
   });
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, ui::HintAnswer::Cancelled);
   EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
 }
 
