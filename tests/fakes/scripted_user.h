@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/object_numbers.h"
 #include "fakes/fake_toolkit.h"
+#include "ui/object_numbers.h"
 
 namespace fakes {
 
@@ -42,18 +44,18 @@ struct ScriptedUser {
   void Act(const std::string& action) {
     if (action == "tab") return toolkit.PressTab();
     if (action == "shift+tab") return toolkit.PressTab(true);
-    if (action == "return") return Push({seams::EventKind::Shortcut, dialog, 1});
-    if (action == "escape") return Push({seams::EventKind::Shortcut, dialog, 0});
+    if (action == "return") return Push({seams::EventKind::Shortcut, dialog, ui::kDialogReturn});
+    if (action == "escape") return Push({seams::EventKind::Shortcut, dialog, ui::kDialogEscape});
     if (action == "space") {
       if (toolkit.focused != seams::kNoControl) toolkit.Activate(dialog, toolkit.focused);
       return;
     }
     if (action == "close dialog") return Push({seams::EventKind::CloseRequest, dialog, 0});
     if (action == "close owner") return Push({seams::EventKind::CloseRequest, kOwner, 0});
-    if (action == "timer") return Push({seams::EventKind::Timer, kOwner, 3});
+    if (action == "timer") return Push({seams::EventKind::Timer, kOwner, ui::kSplashTimer});
     if (action == "escape in owner") {
       toolkit.focused = seams::kNoControl;  // the owner is active and has no controls
-      return Push({seams::EventKind::Shortcut, kOwner, 1});
+      return Push({seams::EventKind::Shortcut, kOwner, bench::kEscapeShortcut});
     }
     if (action.rfind("click ", 0) == 0) {
       const int control = ControlNumber(toolkit.log, action.substr(6));
