@@ -1,7 +1,7 @@
 #include "bench/run_loop.h"
 
-#include "bench/progress_title.h"
 #include "bench/object_numbers.h"
+#include "bench/progress_title.h"
 
 namespace bench {
 
