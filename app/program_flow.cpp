@@ -37,16 +37,135 @@ bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
 
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 // `message` is code page 1252 text, like every text the toolkit shows.
-int FailNoGraphics(World& world, std::string_view message) {
+void SayNoGraphics(World& world, std::string_view message) {
   world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(message) << std::endl;
   world.toolkit.ShowError(message);
-  return kExitNoGraphics;
 }
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
 void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
   if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
     world.err << "grafikkarten-benchmark: " << *failure << std::endl;
+  }
+}
+
+// The fonts every window of the program uses.
+void LoadFonts(seams::Toolkit& toolkit) {
+  toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
+  toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
+  toolkit.SetDefaultFont(ui::kDefaultFont);
+}
+
+// Splash, then the hint gate. The settings are open only while the hint may write them.
+// The exit code when the user ends the program at the hint; nothing when the benchmark
+// goes on, with the splash window closed.
+std::optional<int> PassSplashAndHint(World& world) {
+  seams::Toolkit& toolkit = world.toolkit;
+  const std::string settingsFolder = settings::LocateSettingsFolder();
+  ui::ShowSplash(toolkit);
+  settings::Settings userSettings;
+  settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
+  const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
+  if (HideTip == 0 &&
+      ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == ui::HintAnswer::Cancelled) {
+    CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept
+    return 0;
+  }
+  CloseSettingsAndSay(world, userSettings);
+  // The splash window goes, and the hint dialog it owns with it.
+  toolkit.CloseWindow(ui::kMainWindow);
+  return std::nullopt;
+}
+
+// The benchmark window, with the surface in its client area.
+struct BenchWindow {
+  int window = 0;
+  seams::Size client;  // the surface's size in pixels
+};
+
+// The renderer line on stdout; on stderr a warning when the figures will be the
+// processor's rather than the graphics card's.
+void SayRenderer(World& world, seams::Size client) {
+  const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
+  const seams::RendererInfo info = world.device.Renderer();
+  world.out << RendererLine(texts.api, info, client) << std::endl;
+  if (IsSoftwareRasteriser(info)) {
+    world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
+              << info.renderer << ", der Messwert gibt also die Leistung des Prozessors an, nicht die der "
+              << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
+  }
+}
+
+// Nothing, after the failure is said, when the surface cannot be made.
+std::optional<BenchWindow> OpenBenchWindow(World& world) {
+  seams::Toolkit& toolkit = world.toolkit;
+  const int window =
+      toolkit.OpenWindow(ui::kMainWindow, kBenchWindowSize, kBenchWindowSize,
+                         ui::kWindowTitle, seams::WindowStyle::Titled, seams::kNoOwner);
+  // The window may have been reduced to a small screen: the surface takes what it got.
+  const seams::Size client = toolkit.ClientSize(window);
+  if (!world.device.OpenSurface(window, 0, 0, client.width, client.height)) {
+    SayNoGraphics(world, world.device.ApiTexts().noSurface);
+    return std::nullopt;
+  }
+  SayRenderer(world, client);
+  toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
+  return BenchWindow{window, client};
+}
+
+// The test scene's texture filled with noise seeded by the thread and the time. False,
+// after the failure is said, when the texture cannot be made.
+bool BuildScene(World& world, bench::TestScene& scene) {
+  bench::NoiseSource noise(world.threadId ^ world.clock.NowMs());
+  if (bench::BuildTestScene(scene, noise)) return true;
+  SayNoGraphics(
+      world,
+      "Der Benchmark kann nicht starten, weil die Testtextur (1024 \xD7 1024) nicht angelegt "
+      "werden konnte. Schlie\xDF" "en Sie andere Programme, die Grafikspeicher belegen, und "
+      "starten Sie den Benchmark neu.");
+  return false;
+}
+
+// A finished run: its result line on stdout, then its notes on stderr.
+void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState& state,
+                   bench::RunResults& results, const bench::RunCircumstances& circumstances) {
+  const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
+  world.out << encoding::Cp1252ToUtf8(line) << std::endl;
+  // Notes on what makes the figure compare less well; an undisturbed run gets none. The
+  // counted frame comes last: the picture check reads back the run's own last frame.
+  std::vector<std::string> notes =
+      bench::FinishedRunNotes(world.device, state, results, circumstances);
+  std::string work = bench::CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
+                                            circumstances.surfaceHeight);
+  if (!work.empty()) notes.push_back(std::move(work));
+  for (const std::string& note : notes) {
+    world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
+  }
+}
+
+// The run cycle: the window, surface, scene, run number and results carry over from run to
+// run. Returns the exit code when the user ends it.
+int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& scene,
+             const char* firstArgument) {
+  seams::Toolkit& toolkit = world.toolkit;
+  const int window = benchWindow.window;
+  bench::RunState state;
+  state.RunDurationMs = bench::ReadRunDuration(firstArgument);
+  state.windowTitle = ui::kWindowTitle;
+  bench::RunResults results;
+  bench::RunCircumstances circumstances;
+  circumstances.surfaceWidth = benchWindow.client.width;
+  circumstances.surfaceHeight = benchWindow.client.height;
+  for (;;) {
+    bench::NoteRunStart(world.device, circumstances);
+    if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
+        bench::RunOutcome::Stopped) {
+      return 0;
+    }
+    SayRunOutcome(world, scene, state, results, circumstances);
+    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == ui::ResultsAnswer::End) {
+      return 0;
+    }
   }
 }
 
@@ -62,85 +181,13 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
 }
 
 int RunProgram(World& world, const char* firstArgument) {
-  seams::Toolkit& toolkit = world.toolkit;
-  toolkit.LoadFont(ui::kDefaultFont, "Arial", 9, false);
-  toolkit.LoadFont(ui::kHeadingFont, "Arial", 10, true);
-  toolkit.SetDefaultFont(ui::kDefaultFont);
-
-  // Splash, then the hint gate. The settings are open only while the hint may write them.
-  const std::string settingsFolder = settings::LocateSettingsFolder();
-  ui::ShowSplash(toolkit);
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
-  const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
-  if (HideTip == 0 &&
-      ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == ui::HintAnswer::Cancelled) {
-    CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept
-    return 0;
-  }
-  CloseSettingsAndSay(world, userSettings);
-  // The splash window goes, and the hint dialog it owns with it.
-  toolkit.CloseWindow(ui::kMainWindow);
-
-  const int window =
-      toolkit.OpenWindow(ui::kMainWindow, kBenchWindowSize, kBenchWindowSize,
-                         ui::kWindowTitle, seams::WindowStyle::Titled, seams::kNoOwner);
-  // The window may have been reduced to a small screen: the surface takes what it got.
-  const seams::Size client = toolkit.ClientSize(window);
-  const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
-  if (!world.device.OpenSurface(window, 0, 0, client.width, client.height)) {
-    return FailNoGraphics(world, texts.noSurface);
-  }
-  const seams::RendererInfo info = world.device.Renderer();
-  world.out << RendererLine(texts.api, info, client) << std::endl;
-  if (IsSoftwareRasteriser(info)) {
-    world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
-              << info.renderer << ", der Messwert gibt also die Leistung des Prozessors an, nicht die der "
-              << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
-  }
-  toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
-
+  LoadFonts(world.toolkit);
+  if (const std::optional<int> ended = PassSplashAndHint(world)) return *ended;
+  const std::optional<BenchWindow> benchWindow = OpenBenchWindow(world);
+  if (!benchWindow) return kExitNoGraphics;
   bench::TestScene scene{world.device};
-  bench::NoiseSource noise(world.threadId ^ world.clock.NowMs());
-  if (!bench::BuildTestScene(scene, noise)) {
-    return FailNoGraphics(
-        world,
-        "Der Benchmark kann nicht starten, weil die Testtextur (1024 \xD7 1024) nicht angelegt "
-        "werden konnte. Schlie\xDF" "en Sie andere Programme, die Grafikspeicher belegen, und "
-        "starten Sie den Benchmark neu.");
-  }
-
-  bench::RunState state;
-  state.RunDurationMs = bench::ReadRunDuration(firstArgument);
-  state.windowTitle = ui::kWindowTitle;
-
-  // The run cycle: the window, surface, scene, run number and results carry over.
-  bench::RunResults results;
-  bench::RunCircumstances circumstances;
-  circumstances.surfaceWidth = client.width;
-  circumstances.surfaceHeight = client.height;
-  for (;;) {
-    bench::NoteRunStart(world.device, circumstances);
-    if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
-        bench::RunOutcome::Stopped) {
-      return 0;
-    }
-    const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
-    world.out << encoding::Cp1252ToUtf8(line) << std::endl;
-    // Notes on what makes the figure compare less well; an undisturbed run gets none. The
-    // counted frame comes last: the picture check reads back the run's own last frame.
-    std::vector<std::string> notes =
-        bench::FinishedRunNotes(world.device, state, results, circumstances);
-    std::string work = bench::CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
-                                              circumstances.surfaceHeight);
-    if (!work.empty()) notes.push_back(std::move(work));
-    for (const std::string& note : notes) {
-      world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
-    }
-    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == ui::ResultsAnswer::End) {
-      return 0;
-    }
-  }
+  if (!BuildScene(world, scene)) return kExitNoGraphics;
+  return RunCycle(world, *benchWindow, scene, firstArgument);
 }
 
 }  // namespace app
