@@ -72,17 +72,9 @@ int Run(int argc, char** argv) {
     posix_os::MonotonicClock clock;
     app::World world{toolkit, device, clock, out, err,
                      static_cast<std::uint32_t>(gettid())};
-    try {
-      exitCode = app::RunProgram(world, hasArgument ? firstArgument.c_str() : nullptr);
-    } catch (const std::bad_alloc&) {
-      // What the run held is given back by now: there may be room for the message box.
-      startup::SayOutOfMemory();
-      try {
-        toolkit.ShowError(startup::OutOfMemoryText());
-      } catch (const std::bad_alloc&) {
-      }
-      exitCode = app::kExitNoGraphics;
-    }
+    exitCode = app::RunProgramOrEndOutOfMemory(
+        world, hasArgument ? firstArgument.c_str() : nullptr, startup::SayOutOfMemory,
+        startup::OutOfMemoryText());
   }  // the surface and the windows go before the application object
   return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "app/program_flow.h"
 
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "bench/test_scene.h"
 #include "bench/work_count.h"
 #include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
 #include "ui/hint_dialog.h"
@@ -38,14 +40,14 @@ bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 // `message` is code page 1252 text, like every text the toolkit shows.
 void SayNoGraphics(World& world, std::string_view message) {
-  world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(message) << std::endl;
+  encoding::WriteMessageLine(world.err, message);
   world.toolkit.ShowError(message);
 }
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
 void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
   if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
-    world.err << "grafikkarten-benchmark: " << *failure << std::endl;
+    world.err << encoding::kMessagePrefix << *failure << std::endl;
   }
 }
 
@@ -90,7 +92,7 @@ void SayRenderer(World& world, seams::Size client) {
   const seams::RendererInfo info = world.device.Renderer();
   world.out << RendererLine(texts.api, info, client) << std::endl;
   if (IsSoftwareRasteriser(info)) {
-    world.err << "grafikkarten-benchmark: Gezeichnet wird mit dem Software-Rasterisierer "
+    world.err << encoding::kMessagePrefix << "Gezeichnet wird mit dem Software-Rasterisierer "
               << info.renderer << ", der Messwert gibt also die Leistung des Prozessors an, nicht die der "
               << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
   }
@@ -139,7 +141,7 @@ void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState&
                                             circumstances.surfaceHeight);
   if (!work.empty()) notes.push_back(std::move(work));
   for (const std::string& note : notes) {
-    world.err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
+    encoding::WriteMessageLine(world.err, note);
   }
 }
 
@@ -188,6 +190,21 @@ int RunProgram(World& world, const char* firstArgument) {
   bench::TestScene scene{world.device};
   if (!BuildScene(world, scene)) return kExitNoGraphics;
   return RunCycle(world, *benchWindow, scene, firstArgument);
+}
+
+int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,
+                               void (*sayOutOfMemory)(), std::string_view outOfMemoryText) {
+  try {
+    return RunProgram(world, firstArgument);
+  } catch (const std::bad_alloc&) {
+    // What the run held is given back by now: there may be room for the message box.
+    sayOutOfMemory();
+    try {
+      world.toolkit.ShowError(outOfMemoryText);
+    } catch (const std::bad_alloc&) {
+    }
+    return kExitNoGraphics;
+  }
 }
 
 }  // namespace app

@@ -40,4 +40,11 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it.
 int RunProgram(World& world, const char* firstArgument);
 
+// RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`
+// writes the line on stderr (it must do without memory), then a message box shows
+// `outOfMemoryText` (code page 1252) when there is room for one, and the exit code is
+// kExitNoGraphics.
+int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,
+                               void (*sayOutOfMemory)(), std::string_view outOfMemoryText);
+
 }  // namespace app

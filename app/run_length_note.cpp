@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/run_duration.h"
-#include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 
 namespace app {
 namespace {
@@ -156,7 +156,7 @@ void SayRunLengthNote(std::ostream& err, const char* firstArgument,
                       std::string_view optionAdvice) {
   const std::string note = RunLengthNote(firstArgument, optionAdvice);
   if (note.empty()) return;
-  err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(note) << std::endl;
+  encoding::WriteMessageLine(err, note);
 }
 
 }  // namespace app

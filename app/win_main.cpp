@@ -17,6 +17,7 @@
 #include "app/usage_texts.h"
 #include "d3d_device/d3d_bench_device.h"
 #include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 #include "os/standard_streams.h"
 #include "win_os/multimedia_clock.h"
 #include "win_os/program_streams.h"
@@ -31,9 +32,7 @@ constexpr std::string_view kDeviceLost =
     "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der Benchmark "
     "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.";
 
-void SayError(std::ostream& err, std::string_view text) {
-  err << "grafikkarten-benchmark: " << encoding::Cp1252ToUtf8(text) << std::endl;
-}
+void SayOutOfMemory() { encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory); }
 
 // "--help" and "--version": on the standard output when the program has one (a console, a
 // file, a pipe), else in a message box.
@@ -57,10 +56,9 @@ int Run(int argc, char** argv) {
   std::ostream& err = os::ProgramErrors();
   app::SayRunLengthNote(err, argc > 1 ? argv[1] : nullptr, app::kWindowsRunLengthAdvice);
 
-  int exitCode = 0;
   win_toolkit::WinToolkit toolkit;
   const auto lostForGood = [&] {
-    SayError(err, kDeviceLost);
+    encoding::WriteMessageLine(err, kDeviceLost);
     toolkit.ShowError(kDeviceLost);
     out.flush();
     std::exit(app::kExitDisplayLost);
@@ -70,18 +68,9 @@ int Run(int argc, char** argv) {
   win_os::MultimediaClock clock;
   app::World world{toolkit, device, clock, out, err,
                    static_cast<std::uint32_t>(GetCurrentThreadId())};
-  try {
-    // The run length is the first argument as the system split the command line.
-    exitCode = app::RunProgram(world, argc > 1 ? argv[1] : nullptr);
-  } catch (const std::bad_alloc&) {
-    // What the run held is given back by now: there may be room for the message box.
-    SayError(err, kOutOfMemory);
-    try {
-      toolkit.ShowError(kOutOfMemory);
-    } catch (const std::bad_alloc&) {
-    }
-    exitCode = app::kExitNoGraphics;
-  }
+  // The run length is the first argument as the system split the command line.
+  const int exitCode = app::RunProgramOrEndOutOfMemory(world, argc > 1 ? argv[1] : nullptr,
+                                                       SayOutOfMemory, kOutOfMemory);
   out.flush();
   return exitCode;
 }
@@ -92,7 +81,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    SayError(os::ProgramErrors(), kOutOfMemory);
+    SayOutOfMemory();
     return app::kExitNoGraphics;
   }
 }

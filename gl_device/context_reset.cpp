@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 
 // Losing the context and making it anew: a reset is detected before each use, waited out,
 // and the context, its targets and textures are rebuilt from the kept texel copies.
@@ -48,11 +48,11 @@ bool GlBenchDevice::HandleReset() {
 
 void GlBenchDevice::MarkUnusable(const char* why) {
   m_usable = false;
-  const std::string line =
-      std::string("grafikkarten-benchmark: Der OpenGL-Kontext ging verloren (") + why +
+  const std::string text =
+      std::string("Der OpenGL-Kontext ging verloren (") + why +
       "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte sagen nichts mehr aus. Beenden "
       "Sie den Benchmark, und starten Sie ihn neu.";
-  m_warnings << encoding::Cp1252ToUtf8(line) << std::endl;
+  encoding::WriteMessageLine(m_warnings, text);
 }
 
 bool GlBenchDevice::Recover() {

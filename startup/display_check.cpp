@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 #include "os/file_access.h"
 #include "os/standard_streams.h"
 #include "startup/display_choice.h"
@@ -36,10 +37,10 @@ std::string Shown(std::string_view value) {
   return shown;
 }
 
-// "grafikkarten-benchmark: " and the sentences of `cp1252`, in which every `%` stands for
-// the next of `values` (taken as they are, not converted).
+// The message prefix and the sentences of `cp1252`, in which every `%` stands for the next
+// of `values` (taken as they are, not converted).
 std::string Line(std::string_view cp1252, std::initializer_list<std::string> values) {
-  std::string line = "grafikkarten-benchmark: ";
+  std::string line(encoding::kMessagePrefix);
   auto value = values.begin();
   std::size_t start = 0;
   for (std::size_t at = cp1252.find('%'); at != std::string_view::npos;
@@ -237,8 +238,8 @@ void SayNoPlatformNamed(const PlatformChoice& platform, std::ostream& err) {
 }
 
 void SayNoDisplayReached(const Unreached& unreached, std::ostream& err) {
-  std::string line = "grafikkarten-benchmark: Der Benchmark kann nicht starten, weil keine Anzeige "
-                     "erreichbar ist (";
+  std::string line = encoding::MessageLine(
+      "Der Benchmark kann nicht starten, weil keine Anzeige erreichbar ist (");
   for (std::size_t i = 0; i < unreached.reasons.size(); ++i) {
     line += (i > 0 ? "; " : "") + unreached.reasons[i];
   }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "encoding/cp1252.h"
+#include "encoding/message_line.h"
 #include "os/file_access.h"
 #include "os/standard_streams.h"
 
@@ -88,17 +88,16 @@ void EndOnQtMessage(const char* prefix, std::string line, int exitCode) {
 }
 
 void InstallOutOfMemoryExit() {
-  g_outOfMemoryLine = os::EncodeForStandardStreams(
-      "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(OutOfMemoryText()) + "\n");
+  g_outOfMemoryLine =
+      os::EncodeForStandardStreams(encoding::MessageLine(OutOfMemoryText()) + "\n");
   g_previousTerminate = std::set_terminate(OnTerminate);
   // Qt reports a thread it could not start only as a warning, and a caller waiting for that
   // thread (the D-Bus connection of the accessibility bridge) would then wait for ever.
   EndOnQtMessage("QThread::start: Thread creation error",
-                 "grafikkarten-benchmark: " +
-                     encoding::Cp1252ToUtf8(std::string("Das Programm kann keinen weiteren "
-                                                        "Thread starten (zu wenig "
-                                                        "Arbeitsspeicher) und wird beendet.") +
-                                            kAdvice),
+                 encoding::MessageLine(std::string("Das Programm kann keinen weiteren Thread "
+                                                   "starten (zu wenig Arbeitsspeicher) und "
+                                                   "wird beendet.") +
+                                       kAdvice),
                  2);
 }
 

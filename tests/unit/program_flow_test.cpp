@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -342,6 +343,23 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
     }
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   }
+}
+
+// Memory that runs out in the middle of a run ends the program as a failure: the line said
+// the entry's way, the message box shown, no result.
+TEST_F(FlowFixture, ExhaustedMemoryDuringARunIsAFailureWithItsMessageBox) {
+  static int linesSaid = 0;
+  linesSaid = 0;
+  toolkit.onPoll = [this] {
+    if (frames == 2) throw std::bad_alloc();
+  };
+  EXPECT_EQ(app::RunProgramOrEndOutOfMemory(
+                world, "1", [] { ++linesSaid; }, "Der Arbeitsspeicher reicht nicht aus."),
+            app::kExitNoGraphics);
+  EXPECT_EQ(linesSaid, 1);
+  EXPECT_EQ(toolkit.errors, 1);
+  EXPECT_EQ(toolkit.log.back(), "error 'Der Arbeitsspeicher reicht nicht aus.'");
+  EXPECT_EQ(out.str().find("Lauf"), std::string::npos);
 }
 
 TEST_F(FlowFixture, SoftwareRendererIsWarnedAbout) {
