@@ -46,7 +46,7 @@ void SayNoGraphics(World& world, std::string_view message) {
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
 void CloseSettingsAndSay(World& world, settings::Settings& userSettings) {
-  if (const std::optional<std::string> failure = settings::CloseSettings(userSettings)) {
+  if (const std::optional<std::string> failure = userSettings.CloseSettings()) {
     world.err << encoding::kMessagePrefix << *failure << std::endl;
   }
 }
@@ -65,9 +65,8 @@ std::optional<int> PassSplashAndHint(World& world) {
   seams::Toolkit& toolkit = world.toolkit;
   const std::string settingsFolder = settings::LocateSettingsFolder();
   ui::ShowSplash(toolkit);
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, settings::SettingsFilePath(settingsFolder));
-  const std::int32_t HideTip = settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0);
+  settings::SettingsFile userSettings(settings::SettingsFilePath(settingsFolder));
+  const std::int32_t HideTip = userSettings.ReadSettingInt(settings::kHideTipKey, 0);
   if (HideTip == 0 &&
       ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == ui::HintAnswer::Cancelled) {
     CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_file.h"
+#include "settings/settings_seam.h"
+#include "settings/settings_text.h"
+#include "settings/settings_values.h"
 
 namespace {
 
@@ -38,14 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Look-up and writing on the parsed entries, without a file. The key is ASCII, the same
   // in both modes.
-  settings::Settings userSettings;
-  userSettings.open = true;
-  userSettings.content = first;
+  settings::SettingsValues userSettings(first);
   const std::int32_t value = static_cast<std::int32_t>(size * 2654435761u);
-  settings::WriteSettingInt(userSettings, settings::kHideTipKey, value);
-  Check(settings::ReadSettingInt(userSettings, "hIDEtIP", value ^ 1) == value);
-  Check(userSettings.content.entries.size() <= first.entries.size() + 1);
-  Check(settings::ParseSettingsText(settings::SettingsText(userSettings.content)) ==
-        userSettings.content);
+  userSettings.Write(settings::kHideTipKey, value);
+  Check(userSettings.Read("hIDEtIP", value ^ 1) == value);
+  Check(userSettings.Content().entries.size() <= first.entries.size() + 1);
+  Check(settings::ParseSettingsText(settings::SettingsText(userSettings.Content())) ==
+        userSettings.Content());
   return 0;
 }

@@ -1,3 +1,4 @@
+// SettingsFile's store: the values written into the file now at the path, all or nothing.
 #include "settings/settings_store.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "encoding/cp1252.h"
 #include "os/user_folders.h"
+#include "settings/settings_file.h"
 
 namespace settings {
 namespace {
@@ -33,11 +35,11 @@ std::string NotStored(const std::string& path, std::string_view what, int error)
 // Writes `text` over the open file in place, all or nothing: a longer text first extends
 // the file by line breaks (the space is taken before any old byte changes), then the text
 // and padding cover the whole length in one write, then the file is cut after the text.
-// On a failure the old bytes are put back. Returns the message when it did not work.
-std::optional<std::string> StoreInPlace(const Settings& userSettings, const std::string& text) {
-  const os::File& file = userSettings.file;
-  const std::string& path = userSettings.path;
-  const std::uint64_t oldLength = file.Length().value_or(userSettings.original.size());
+// On a failure the old bytes (`original`) are put back. Returns the message when it did not
+// work.
+std::optional<std::string> StoreInPlace(const os::File& file, const std::string& path,
+                                        const std::string& original, const std::string& text) {
+  const std::uint64_t oldLength = file.Length().value_or(original.size());
   if (oldLength > kMaxSettingsFileBytes) {
     return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert.");
   }
@@ -52,7 +54,7 @@ std::optional<std::string> StoreInPlace(const Settings& userSettings, const std:
   bytes.resize(std::max(oldLength, newLength), kPadding);
   if (!file.WriteAt(0, bytes)) {
     const int error = file.LastError();
-    if (file.WriteAt(0, userSettings.original) && file.Truncate(userSettings.original.size())) {
+    if (file.WriteAt(0, original) && file.Truncate(original.size())) {
       return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
     }
     return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
@@ -69,52 +71,50 @@ std::string LockedMessage(const std::string& path) {
                          "Grafikkarten-Benchmark) und bleibt unver\xE4ndert.");
 }
 
-std::optional<std::string> ReadOnlyMessage(const Settings& userSettings) {
-  switch (userSettings.readOnlyCause) {
+// `notWritableError`: why opening for writing failed (NotWritable).
+std::string ReadOnlyMessage(ReadOnlyCause cause, const std::string& path, int notWritableError) {
+  switch (cause) {
     case ReadOnlyCause::TooLarge:
-      return NotStored(userSettings.path,
-                       " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
+      return NotStored(path, " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
     case ReadOnlyCause::Unreadable:
-      return NotStored(userSettings.path,
-                       " konnte nicht ganz gelesen werden und bleibt unver\xE4ndert.");
+      return NotStored(path, " konnte nicht ganz gelesen werden und bleibt unver\xE4ndert.");
     case ReadOnlyCause::Locked:
-      return LockedMessage(userSettings.path);
+      return LockedMessage(path);
     case ReadOnlyCause::NotWritable:
-      if (userSettings.notWritableError == EROFS) {
-        return NotStored(userSettings.path, " darf nur gelesen werden", EROFS);
-      }
+      if (notWritableError == EROFS) return NotStored(path, " darf nur gelesen werden", EROFS);
       break;
     case ReadOnlyCause::None:
       break;
   }
-  return NotStored(userSettings.path, " darf nur gelesen werden.");
+  return NotStored(path, " darf nur gelesen werden.");
 }
 
 // Opens the file that is now at the path for the rewrite, creating a missing one, and
-// locks it. `created` tells whether this call made it. The message when that did not work.
-std::optional<std::string> OpenForRewrite(Settings& userSettings, bool& created) {
-  const std::string& path = userSettings.path;
-  userSettings.file = os::File::CreateNew(path);
-  created = userSettings.file.IsOpen();
+// locks it, into `file`. `created` tells whether this call made it. The message when that did
+// not work.
+std::optional<std::string> OpenForRewrite(os::File& file, const std::string& path,
+                                          bool& created) {
+  file = os::File::CreateNew(path);
+  created = file.IsOpen();
   bool existed = false;
-  if (!created && userSettings.file.LastError() == EEXIST) {
+  if (!created && file.LastError() == EEXIST) {
     // There already, or a symlink to a file that is still missing: written through.
     existed = true;
-    userSettings.file = os::File::CreateReadWrite(path);
+    file = os::File::CreateReadWrite(path);
   }
-  if (!userSettings.file.IsOpen() && userSettings.file.LastError() == EBUSY) {
+  if (!file.IsOpen() && file.LastError() == EBUSY) {
     // Another program has it open for writing and keeps writers out (Windows' sharing).
     return LockedMessage(path);
   }
-  if (!userSettings.file.IsOpen()) {
+  if (!file.IsOpen()) {
     const char* what =
         existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
-    return NotStored(path, what, userSettings.file.LastError());
+    return NotStored(path, what, file.LastError());
   }
-  if (userSettings.file.TryLock() == os::File::LockResult::Busy) {
+  if (file.TryLock() == os::File::LockResult::Busy) {
     // Whoever holds the lock may be writing it: even a file made here is left to them.
     created = false;
-    userSettings.file.Close();
+    file.Close();
     return LockedMessage(path);
   }
   return std::nullopt;
@@ -122,56 +122,58 @@ std::optional<std::string> OpenForRewrite(Settings& userSettings, bool& created)
 
 }  // namespace
 
-std::optional<std::string> StoreSettings(Settings& userSettings) {
-  if (userSettings.readOnly) return ReadOnlyMessage(userSettings);
-  const std::string& path = userSettings.path;
+std::optional<std::string> SettingsFile::StoreSettings() {
+  if (IsReadOnly()) return ReadOnlyMessage(m_readOnlyCause, m_path, m_notWritableError);
+  const std::string& path = m_path;
   if (path.empty()) {
     return NotStored(encoding::Cp1252ToUtf8("Es gibt keinen Einstellungsordner, weil " +
                                             os::MissingSettingsBaseReason() + "."));
   }
-  if (userSettings.file.IsOpen()) {
-    switch (userSettings.file.StateAt(path)) {
+  if (m_file.IsOpen()) {
+    switch (m_file.StateAt(path)) {
       case os::File::PathState::Same:
         break;
       case os::File::PathState::Moved:
         // Replaced, renamed or removed since it was opened: the values go to the path.
-        userSettings.file.Close();
+        m_file.Close();
         break;
       case os::File::PathState::Unreachable:
-        return NotStored(path, " ist nicht mehr erreichbar", userSettings.file.LastError());
+        return NotStored(path, " ist nicht mehr erreichbar", m_file.LastError());
     }
   }
   bool created = false;
-  if (!userSettings.file.IsOpen()) {
-    if (std::optional<std::string> failure = OpenForRewrite(userSettings, created)) return failure;
+  if (!m_file.IsOpen()) {
+    if (std::optional<std::string> failure = OpenForRewrite(m_file, path, created)) {
+      return failure;
+    }
   }
   const auto fail = [&](std::string message) {
     if (created) {
-      userSettings.file.Close();
+      m_file.Close();
       os::RemoveFile(path);
     }
     return std::optional<std::string>(std::move(message));
   };
   // The entries as the file holds them now, with the written values set again.
-  const std::optional<std::string> bytes = userSettings.file.ReadAtMost(kMaxSettingsFileBytes + 1);
+  const std::optional<std::string> bytes = m_file.ReadAtMost(kMaxSettingsFileBytes + 1);
   if (!bytes) {
     return fail(NotStored(path, " konnte nicht gelesen werden und bleibt unver\xE4ndert",
-                          userSettings.file.LastError()));
+                          m_file.LastError()));
   }
   if (bytes->size() > kMaxSettingsFileBytes) {
     return fail(
         NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
-  userSettings.original = *bytes;
+  m_original = *bytes;
   SettingsContent content = ParseSettingsText(*bytes);
-  for (const auto& [key, value] : userSettings.written) SetKey(content, key, value);
+  m_values.ApplyWritesTo(content);
   const std::string text = SettingsText(content);
   if (text.size() > kMaxSettingsFileBytes) {
     // It could not be read back whole.
     return fail(
         NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
   }
-  std::optional<std::string> failure = StoreInPlace(userSettings, text);
+  std::optional<std::string> failure = StoreInPlace(m_file, path, m_original, text);
   if (failure) return fail(std::move(*failure));
   return std::nullopt;
 }

@@ -148,6 +148,13 @@ std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {
   return content.entries.size();
 }
 
+std::int32_t ReadKeyInt(const SettingsContent& content, std::string_view key,
+                        std::int32_t fallback) {
+  const std::size_t index = FindKey(content, FileKey(content, key));
+  if (index == content.entries.size()) return fallback;
+  return ReadScanfInt(content.entries[index].value);
+}
+
 void SetKey(SettingsContent& content, std::string_view key, std::int32_t value) {
   char digits[16];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);

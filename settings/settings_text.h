@@ -47,6 +47,10 @@ std::string FileKey(const SettingsContent& content, std::string_view key);
 // Index of the first key line matching `fileKey` before the first group line; the entries'
 // size when there is none.
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey);
+// The value of `key` (code page 1252, converted for a UTF-8 file) read as ReadScanfInt reads
+// it; `fallback` when FindKey finds no such key.
+std::int32_t ReadKeyInt(const SettingsContent& content, std::string_view key,
+                        std::int32_t fallback);
 // Sets `key` to `value` in the entries: in its place when it is found, else as a new line
 // after the last entry before the first group line.
 void SetKey(SettingsContent& content, std::string_view key, std::int32_t value);

@@ -31,8 +31,7 @@ HintAnswer ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings
     const seams::Event event = toolkit.WaitEvent();
     if (event.kind == seams::EventKind::ControlActivated && event.number == checkBox) {
       // The box has already toggled; its new state is the setting, whatever comes next.
-      settings::WriteSettingInt(userSettings, settings::kHideTipKey,
-                                toolkit.IsChecked(checkBox) ? 1 : 0);
+      userSettings.WriteSettingInt(settings::kHideTipKey, toolkit.IsChecked(checkBox) ? 1 : 0);
       continue;
     }
     const ButtonAnswer answer = ButtonDialogAnswer(event, toolkit, accept, cancel);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "seams/toolkit.h"
-#include "settings/settings_file.h"
+#include "settings/settings_seam.h"
 #include "ui/dialog_answer.h"
 
 namespace ui {

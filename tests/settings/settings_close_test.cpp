@@ -74,11 +74,10 @@ TEST_F(SettingsFileTest, WrittenValueGoesToTheFileNowAtThePath) {
     const std::string path = folder + "/Kerbo.ini";
     WriteBytes(path, "HideTip=0\r\n; alt\r\n");
     ASSERT_EQ(::link(path.c_str(), Path("opened" + std::to_string(number)).c_str()), 0);
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, path);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    settings::SettingsFile userSettings(path);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
     row.change(path);
-    const std::optional<std::string> failure = settings::CloseSettings(userSettings);
+    const std::optional<std::string> failure = userSettings.CloseSettings();
     // The file first opened, no longer at the path, keeps its bytes.
     EXPECT_EQ(ReadBytes(Path("opened" + std::to_string(number))), "HideTip=0\r\n; alt\r\n");
     if (row.out) {
@@ -98,19 +97,17 @@ TEST_F(SettingsFileTest, WrittenValueGoesToTheFileNowAtThePath) {
 TEST_F(SettingsFileTest, SecondInstanceReadsButDoesNotWrite) {
   const std::string path = Path("Kerbo.ini");
   WriteBytes(path, "HideTip=0\r\n");
-  settings::Settings first;
-  settings::OpenSettings(first, path);
-  settings::Settings second;
-  settings::OpenSettings(second, path);
-  EXPECT_EQ(settings::ReadSettingInt(second, settings::kHideTipKey, kFallback), 0);
-  settings::WriteSettingInt(second, settings::kHideTipKey, 1);
-  EXPECT_EQ(settings::CloseSettings(second),
+  settings::SettingsFile first(path);
+  settings::SettingsFile second(path);
+  EXPECT_EQ(second.ReadSettingInt(settings::kHideTipKey, kFallback), 0);
+  second.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(second.CloseSettings(),
             "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                 " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
                 "Grafikkarten-Benchmark) und bleibt unver\xC3\xA4ndert.");
   EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
-  settings::WriteSettingInt(first, settings::kHideTipKey, 1);
-  EXPECT_EQ(settings::CloseSettings(first), std::nullopt);
+  first.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(first.CloseSettings(), std::nullopt);
   EXPECT_EQ(ReadBytes(path), "HideTip = 1\r\n");
   // Closed, the lock is gone.
   EXPECT_EQ(RunSession(path, {0}), 1);
@@ -141,24 +138,23 @@ TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
     SCOPED_TRACE(row.name);
     const std::string path = Path("held" + std::to_string(++number) + ".ini");
     if (row.in) WriteBytes(path, *row.in);
-    settings::Settings first;
-    settings::OpenSettings(first, path);
-    settings::WriteSettingInt(first, settings::kHideTipKey, 1);
-    settings::Settings second;
-    if (row.secondOpensFirst) settings::OpenSettings(second, path);
+    settings::SettingsFile first(path);
+    first.WriteSettingInt(settings::kHideTipKey, 1);
+    settings::SettingsFile second;
+    if (row.secondOpensFirst) (void)second.OpenSettings(path);
     std::optional<std::string> secondSaid;
     bool held = false;
     g_whileHeld = [&] {
       held = true;
-      if (!row.secondOpensFirst) settings::OpenSettings(second, path);
-      settings::WriteSettingInt(second, settings::kHideTipKey, 7);
-      secondSaid = settings::CloseSettings(second);
+      if (!row.secondOpensFirst) (void)second.OpenSettings(path);
+      second.WriteSettingInt(settings::kHideTipKey, 7);
+      secondSaid = second.CloseSettings();
     };
     settings::SetRewriteHookForTests([] {
       const std::function<void()> once = std::exchange(g_whileHeld, nullptr);
       if (once) once();
     });
-    const std::optional<std::string> firstSaid = settings::CloseSettings(first);
+    const std::optional<std::string> firstSaid = first.CloseSettings();
     settings::SetRewriteHookForTests(nullptr);
     EXPECT_TRUE(held);
     EXPECT_EQ(firstSaid, std::nullopt);

@@ -82,10 +82,9 @@ TEST_F(SettingsFileTest, UnmodifiedFileKeepsBytesAndModificationTime) {
   WriteBytes(path, kOddFile);
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, path);
-  EXPECT_EQ(userSettings.content.entries.size(), 5u);
-  settings::CloseSettings(userSettings);
+  settings::SettingsFile userSettings(path);
+  EXPECT_EQ(userSettings.Content().entries.size(), 5u);
+  userSettings.CloseSettings();
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
@@ -108,24 +107,36 @@ TEST_F(SettingsFileTest, RewriteKeepsTheFileAndItsMode) {
   EXPECT_EQ(ReadBytes(Path("link")), "HideTip = 1\r\n");
 }
 
+// Opening again closes what was open, and hands back what that close said.
 TEST_F(SettingsFileTest, OpeningAgainClosesAndWritesThePreviousFile) {
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, Path("a.ini"));
-  settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
-  settings::OpenSettings(userSettings, Path("b.ini"));
+  settings::SettingsFile userSettings(Path("a.ini"));
+  userSettings.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(userSettings.OpenSettings(Path("b.ini")), std::nullopt);
   EXPECT_EQ(ReadBytes(Path("a.ini")), "HideTip = 1\r\n");
-  EXPECT_FALSE(userSettings.modified);
-  EXPECT_EQ(userSettings.path, Path("b.ini"));
-  settings::CloseSettings(userSettings);
-  EXPECT_FALSE(userSettings.open);
+  EXPECT_FALSE(userSettings.IsModified());
+  EXPECT_EQ(userSettings.Path(), Path("b.ini"));
+  userSettings.CloseSettings();
+  EXPECT_FALSE(userSettings.IsOpen());
   EXPECT_EQ(ReadBytes(Path("b.ini")), std::nullopt);
+
+  // A close that could not store its value says so to whoever opens again.
+  WriteBytes(Path("c.ini"), "HideTip=0");
+  settings::SettingsFile holder(Path("c.ini"));
+  settings::SettingsFile second(Path("c.ini"));
+  second.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(second.OpenSettings(Path("b.ini")),
+            "Die Einstellung wurde nicht gespeichert. Die Datei " + Path("c.ini") +
+                " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
+                "Grafikkarten-Benchmark) und bleibt unver\xC3\xA4ndert.");
+  EXPECT_EQ(second.Path(), Path("b.ini"));
 }
 
+// Settings that end without CloseSettings store nothing and let go of the file: only the
+// flow's close stores a value, and it says on stderr when that failed.
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutClose) {
   {
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, Path("Kerbo.ini"));
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    settings::SettingsFile userSettings(Path("Kerbo.ini"));
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
   }
   EXPECT_FALSE(fs::exists(Path("Kerbo.ini")));
 }
@@ -135,12 +146,11 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
   WriteBytes(path, "HideTip=1\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   AsUserBoundByFileModes([&] {
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, path);
-    EXPECT_TRUE(userSettings.readOnly);
-    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), 1);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 0);
-    const std::optional<std::string> failure = settings::CloseSettings(userSettings);
+    settings::SettingsFile userSettings(path);
+    EXPECT_TRUE(userSettings.IsReadOnly());
+    EXPECT_EQ(userSettings.ReadSettingInt(settings::kHideTipKey, kFallback), 1);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 0);
+    const std::optional<std::string> failure = userSettings.CloseSettings();
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                             " darf nur gelesen werden.");
@@ -194,12 +204,11 @@ TEST_F(SettingsFileTest, NonRegularFileAtThePathCountsAsUnopenable) {
     const int reader =
         kind == fs::file_type::fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     ::alarm(kHangSeconds);
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, path);
-    EXPECT_FALSE(userSettings.file.IsOpen());
-    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), kFallback);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
-    settings::CloseSettings(userSettings);
+    settings::SettingsFile userSettings(path);
+    EXPECT_FALSE(userSettings.HasFile());
+    EXPECT_EQ(userSettings.ReadSettingInt(settings::kHideTipKey, kFallback), kFallback);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
+    userSettings.CloseSettings();
     ::alarm(0);
     EXPECT_EQ(fs::symlink_status(path).type(), kind);
     if (reader >= 0) {

@@ -335,11 +335,10 @@ TEST_F(SettingsFileTest, StoreOutcomeTable) {
     const std::string folder = Path("way" + std::to_string(++number));
     fs::create_directory(folder);
     const std::string path = row.make(folder);
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, path);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
+    settings::SettingsFile userSettings(path);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
     row.between(path);
-    EXPECT_EQ(settings::CloseSettings(userSettings), row.said(path));
+    EXPECT_EQ(userSettings.CloseSettings(), row.said(path));
     row.left(folder, path);
   }
 }

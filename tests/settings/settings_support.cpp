@@ -25,12 +25,10 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 
 std::int32_t RunSession(const std::string& path, const std::vector<int>& ticks,
                         std::optional<std::string>* failure) {
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, path);
-  const std::int32_t value =
-      settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback);
-  for (const int tick : ticks) settings::WriteSettingInt(userSettings, settings::kHideTipKey, tick);
-  std::optional<std::string> said = settings::CloseSettings(userSettings);
+  settings::SettingsFile userSettings(path);
+  const std::int32_t value = userSettings.ReadSettingInt(settings::kHideTipKey, kFallback);
+  for (const int tick : ticks) userSettings.WriteSettingInt(settings::kHideTipKey, tick);
+  std::optional<std::string> said = userSettings.CloseSettings();
   if (failure != nullptr) *failure = std::move(said);
   return value;
 }

@@ -9,6 +9,7 @@
 
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
+#include "settings/settings_values.h"
 
 namespace settings_test {
 namespace {
@@ -123,11 +124,8 @@ TEST(ReadScanfInt, ValueTable) {
 // ---------------------------------------------------------------------------------------
 // Look-up and writing in memory
 
-settings::Settings OpenedFrom(std::string_view bytes) {
-  settings::Settings userSettings;
-  userSettings.open = true;
-  userSettings.content = settings::ParseSettingsText(bytes);
-  return userSettings;
+settings::SettingsValues OpenedFrom(std::string_view bytes) {
+  return settings::SettingsValues(settings::ParseSettingsText(bytes));
 }
 
 TEST(SettingsLookUp, KeyTable) {
@@ -151,7 +149,7 @@ TEST(SettingsLookUp, KeyTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(settings::ReadSettingInt(OpenedFrom(row.bytes), row.key, kFallback), row.expected);
+    EXPECT_EQ(OpenedFrom(row.bytes).Read(row.key, kFallback), row.expected);
   }
 }
 
@@ -172,32 +170,41 @@ TEST(SettingsLookUp, WriteReplacesInPlaceOrInsertsBeforeTheFirstGroup) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    settings::Settings userSettings = OpenedFrom(row.bytes);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 5);
-    EXPECT_TRUE(userSettings.modified);
-    EXPECT_EQ(settings::SettingsText(userSettings.content), row.text);
-    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), 5);
+    settings::SettingsValues userSettings = OpenedFrom(row.bytes);
+    userSettings.Write(settings::kHideTipKey, 5);
+    EXPECT_TRUE(userSettings.IsModified());
+    EXPECT_EQ(settings::SettingsText(userSettings.Content()), row.text);
+    EXPECT_EQ(userSettings.Read(settings::kHideTipKey, kFallback), 5);
   }
 }
 
 TEST(SettingsLookUp, WriteInUtf8FileStoresTheConvertedKeyAndSignedValue) {
-  settings::Settings userSettings = OpenedFrom("\xEF\xBB\xBF");
-  settings::WriteSettingInt(userSettings, "Gr\xF6\xDF" "e",
-                            std::numeric_limits<std::int32_t>::min());
-  settings::WriteSettingInt(userSettings, "n", 0);
-  settings::WriteSettingInt(userSettings, "p", 120);
-  EXPECT_EQ(settings::SettingsText(userSettings.content),
+  settings::SettingsValues userSettings = OpenedFrom("\xEF\xBB\xBF");
+  userSettings.Write("Gr\xF6\xDF" "e", std::numeric_limits<std::int32_t>::min());
+  userSettings.Write("n", 0);
+  userSettings.Write("p", 120);
+  EXPECT_EQ(settings::SettingsText(userSettings.Content()),
             "\xEF\xBB\xBF\r\nGr\xC3\xB6\xC3\x9F" "e = -2147483648\r\nn = 0\r\np = 120\r\n");
 }
 
+// The keys written are set again, with their last values, in the file as it is at close.
+TEST(SettingsLookUp, WritesAreSetAgainInTheEntriesAtClose) {
+  settings::SettingsValues userSettings = OpenedFrom("a=1");
+  userSettings.Write(settings::kHideTipKey, 1);
+  userSettings.Write("b", 2);
+  userSettings.Write("hidetip", 0);
+  settings::SettingsContent now = settings::ParseSettingsText("; neu\r\nb=7\r\n[G]");
+  userSettings.ApplyWritesTo(now);
+  EXPECT_EQ(settings::SettingsText(now), "; neu\r\nb = 2\r\nHideTip = 0\r\n[G]\r\n");
+}
+
 TEST(SettingsLookUp, NothingIsOpen) {
-  settings::Settings userSettings;
-  userSettings.content = settings::ParseSettingsText("HideTip=1");
-  EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, kFallback), kFallback);
-  settings::WriteSettingInt(userSettings, settings::kHideTipKey, 0);
-  EXPECT_FALSE(userSettings.modified);
-  EXPECT_EQ(settings::ReadScanfInt(userSettings.content.entries.at(0).value), 1);
-  settings::CloseSettings(userSettings);  // nothing open: nothing happens
+  settings::SettingsFile userSettings;
+  EXPECT_EQ(userSettings.ReadSettingInt(settings::kHideTipKey, kFallback), kFallback);
+  userSettings.WriteSettingInt(settings::kHideTipKey, 0);
+  EXPECT_FALSE(userSettings.IsModified());
+  EXPECT_TRUE(userSettings.Content().entries.empty());
+  EXPECT_EQ(userSettings.CloseSettings(), std::nullopt);  // nothing open: nothing happens
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "fakes/fake_toolkit.h"
 #include "fakes/scripted_user.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -17,16 +18,10 @@ using ui::HintAnswer;
 constexpr int kSplashWindow = 0;
 constexpr std::int32_t kNotWritten = -99;
 
-// Settings open on no file: writes stay in memory, where the test reads them back.
-settings::Settings InMemorySettings() {
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, "");
-  return userSettings;
-}
 
 TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
   fakes::FakeToolkit toolkit;
-  settings::Settings userSettings = InMemorySettings();
+  settings::SettingsFile userSettings("");  // no file: writes stay in memory
   toolkit.events.push_back({seams::EventKind::Shortcut, 1000, 1});
   EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), HintAnswer::Accepted);
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
@@ -43,7 +38,7 @@ TEST(HintDialog, BuildsTheDialogOverTheSplashWindowAndLeavesItOpen) {
       "release image 900",
   })) << "no close: the dialog goes with its owner";
   EXPECT_EQ(toolkit.focused, 103);
-  EXPECT_FALSE(userSettings.modified);
+  EXPECT_FALSE(userSettings.IsModified());
 }
 
 TEST(HintDialog, UserActionsTable) {
@@ -80,13 +75,13 @@ TEST(HintDialog, UserActionsTable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fakes::FakeToolkit toolkit;
-    settings::Settings userSettings = InMemorySettings();
+    settings::SettingsFile userSettings("");
     ScriptedUser user{toolkit, {row.actions.begin(), row.actions.end()}, 1000};
     user.Install();
     EXPECT_EQ(ui::ShowHintDialog(toolkit, kSplashWindow, userSettings), row.result);
     EXPECT_TRUE(user.actions.empty()) << "the dialog returned before the last action";
     EXPECT_TRUE(toolkit.events.empty());
-    EXPECT_EQ(settings::ReadSettingInt(userSettings, "HideTip", kNotWritten), row.hideTip);
+    EXPECT_EQ(userSettings.ReadSettingInt("HideTip", kNotWritten), row.hideTip);
     EXPECT_EQ(std::count_if(toolkit.log.begin(), toolkit.log.end(),
                             [](const std::string& l) { return l.rfind("close", 0) == 0; }),
               0);

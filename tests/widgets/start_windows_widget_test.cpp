@@ -111,12 +111,11 @@ struct HintWidgets {
 };
 
 struct HintDialogWidgets : StartWindows {
-  settings::Settings settings;
+  settings::SettingsFile userSettings{""};  // no file: the writes stay in memory
   QPointer<QWidget> dialog;
 
   void SetUp() override {
     StartWindows::SetUp();
-    settings::OpenSettings(settings, "");  // no file: the writes stay in memory
     QTimer::singleShot(0, [this] { toolkit.Queue({EventKind::Timer, 0, ui::kSplashTimer}); });
     ui::ShowSplash(toolkit);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Splash()));
@@ -125,7 +124,7 @@ struct HintDialogWidgets : StartWindows {
   // Shows the dialog and runs `inspect` on it from inside its wait; `dialog` keeps it.
   ui::HintAnswer Show(const std::function<void(HintWidgets&)>& inspect) {
     return widget_tests::ShowAndInspect<HintWidgets>(
-        toolkit, 0, [&] { return ui::ShowHintDialog(toolkit, 0, settings); },
+        toolkit, 0, [&] { return ui::ShowHintDialog(toolkit, 0, userSettings); },
         [&](HintWidgets& d) {
           dialog = d.window;
           inspect(d);
@@ -172,7 +171,7 @@ TEST_F(HintDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
     EXPECT_EQ(QApplication::focusWidget(), d.accept);
   });
   EXPECT_EQ(result, ui::HintAnswer::Cancelled);
-  EXPECT_FALSE(settings.modified);
+  EXPECT_FALSE(userSettings.IsModified());
   // Left open on return, and gone with the splash window.
   ASSERT_FALSE(dialog.isNull());
   EXPECT_TRUE(dialog->isVisible());
@@ -198,7 +197,7 @@ TEST_F(HintDialogWidgets, TabOrderWrapsSpaceTicksAndReturnActsForTheFocusedButto
     QTest::keyClick(d.cancel, Qt::Key_Return);  // "Abbrechen" has the focus: cancel
   });
   EXPECT_EQ(result, ui::HintAnswer::Cancelled);
-  EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "written on the toggle";
+  EXPECT_EQ(userSettings.ReadSettingInt("HideTip", -1), 1) << "written on the toggle";
 }
 
 // The check box toggles on a click anywhere in its 290 x 20 rectangle, also far right of
@@ -216,7 +215,7 @@ TEST_F(HintDialogWidgets, CheckBoxTogglesOverItsWholeRectangle) {
       QApplication::processEvents();  // the toggle's event reaches the dialog's wait
     }
   });
-  EXPECT_EQ(settings::ReadSettingInt(settings, "HideTip", -1), 1) << "seven toggles: ticked";
+  EXPECT_EQ(userSettings.ReadSettingInt("HideTip", -1), 1) << "seven toggles: ticked";
 }
 
 // Pictures of a button with and without the keyboard focus differ, also for the default

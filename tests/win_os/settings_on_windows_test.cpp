@@ -20,11 +20,10 @@ constexpr const char* kLocked =
 // close. Returns the value read; `said` gets what closing said.
 std::int32_t Session(const std::string& path, const std::vector<int>& ticks,
                      std::optional<std::string>* said = nullptr) {
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, path);
-  const std::int32_t value = settings::ReadSettingInt(userSettings, settings::kHideTipKey, -99);
-  for (const int tick : ticks) settings::WriteSettingInt(userSettings, settings::kHideTipKey, tick);
-  std::optional<std::string> failure = settings::CloseSettings(userSettings);
+  settings::SettingsFile userSettings(path);
+  const std::int32_t value = userSettings.ReadSettingInt(settings::kHideTipKey, -99);
+  for (const int tick : ticks) userSettings.WriteSettingInt(settings::kHideTipKey, tick);
+  std::optional<std::string> failure = userSettings.CloseSettings();
   if (said != nullptr) *said = std::move(failure);
   return value;
 }
@@ -65,17 +64,15 @@ TEST_F(SettingsOnWindows, FirstStartThenATickStoresThirteenOctets) {
 // the outcome and message of a file another program holds, not of a read-only one.
 TEST_F(SettingsOnWindows, ASecondInstanceFindsTheFileLocked) {
   ASSERT_TRUE(WriteBytes(m_path, "HideTip = 0\r\n"));
-  settings::Settings first;
-  settings::OpenSettings(first, m_path);
-  ASSERT_FALSE(first.readOnly);
+  settings::SettingsFile first(m_path);
+  ASSERT_FALSE(first.IsReadOnly());
 
-  settings::Settings second;
-  settings::OpenSettings(second, m_path);
-  EXPECT_TRUE(second.readOnly);
-  EXPECT_EQ(second.readOnlyCause, settings::ReadOnlyCause::Locked);
-  EXPECT_EQ(settings::ReadSettingInt(second, settings::kHideTipKey, -99), 0);
-  settings::WriteSettingInt(second, settings::kHideTipKey, 1);
-  EXPECT_EQ(settings::CloseSettings(second),
+  settings::SettingsFile second(m_path);
+  EXPECT_TRUE(second.IsReadOnly());
+  EXPECT_EQ(second.WhyReadOnly(), settings::ReadOnlyCause::Locked);
+  EXPECT_EQ(second.ReadSettingInt(settings::kHideTipKey, -99), 0);
+  second.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(second.CloseSettings(),
             "Die Einstellung wurde nicht gespeichert. Die Datei " + m_path + kLocked);
 
   // The same from another process: a second program started meanwhile.
@@ -86,25 +83,22 @@ TEST_F(SettingsOnWindows, ASecondInstanceFindsTheFileLocked) {
                               kLocked + "\n");
   EXPECT_EQ(ReadBytes(m_path), "HideTip = 0\r\n");
 
-  settings::WriteSettingInt(first, settings::kHideTipKey, 1);
-  EXPECT_EQ(settings::CloseSettings(first), std::nullopt);
+  first.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(first.CloseSettings(), std::nullopt);
   EXPECT_EQ(ReadBytes(m_path), "HideTip = 1\r\n");
 }
 
 // A second instance that found no file at its start, and whose tick comes while the first
 // one has created and holds the file.
 TEST_F(SettingsOnWindows, ATickIntoAFileCreatedAndHeldMeanwhileIsLocked) {
-  settings::Settings late;
-  settings::OpenSettings(late, m_path);
-  settings::Settings first;
-  settings::OpenSettings(first, m_path);
-  settings::WriteSettingInt(first, settings::kHideTipKey, 0);
-  settings::CloseSettings(first);
-  settings::OpenSettings(first, m_path);  // held from here on
-  settings::WriteSettingInt(late, settings::kHideTipKey, 1);
-  EXPECT_EQ(settings::CloseSettings(late),
+  settings::SettingsFile late(m_path);
+  settings::SettingsFile first(m_path);
+  first.WriteSettingInt(settings::kHideTipKey, 0);
+  (void)first.OpenSettings(m_path);  // closed, then held from here on
+  late.WriteSettingInt(settings::kHideTipKey, 1);
+  EXPECT_EQ(late.CloseSettings(),
             "Die Einstellung wurde nicht gespeichert. Die Datei " + m_path + kLocked);
-  settings::CloseSettings(first);
+  first.CloseSettings();
   EXPECT_EQ(ReadBytes(m_path), "HideTip = 0\r\n");
 }
 

@@ -64,11 +64,10 @@ TEST_F(UserFolders, NoUsableAppDataMeansNoSettingsFolder) {
     EXPECT_EQ(settings::LocateSettingsFolder(), "");
     EXPECT_EQ(os::QueryPath("C:\\Zendravo"), os::PathKind::Missing);
     EXPECT_EQ(os::QueryPath("Zendravo"), os::PathKind::Missing);
-    settings::Settings userSettings;
-    settings::OpenSettings(userSettings, settings::SettingsFilePath(""));
-    EXPECT_EQ(settings::ReadSettingInt(userSettings, settings::kHideTipKey, 0), 0);
-    settings::WriteSettingInt(userSettings, settings::kHideTipKey, 1);
-    EXPECT_EQ(settings::CloseSettings(userSettings),
+    settings::SettingsFile userSettings(settings::SettingsFilePath(""));
+    EXPECT_EQ(userSettings.ReadSettingInt(settings::kHideTipKey, 0), 0);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
+    EXPECT_EQ(userSettings.CloseSettings(),
               "Die Einstellung wurde nicht gespeichert. Es gibt keinen Einstellungsordner, weil "
               "APPDATA nicht gesetzt oder nicht verwendbar ist.");
   }

@@ -29,12 +29,11 @@ int Streams() {
 
 int Session(const char* path, int tick) {
   os::OpenClosedStandardStreams();
-  settings::Settings userSettings;
-  settings::OpenSettings(userSettings, path);
-  const std::int32_t value = settings::ReadSettingInt(userSettings, settings::kHideTipKey, -99);
-  const auto cause = static_cast<int>(userSettings.readOnlyCause);
-  settings::WriteSettingInt(userSettings, settings::kHideTipKey, tick);
-  const std::optional<std::string> failure = settings::CloseSettings(userSettings);
+  settings::SettingsFile userSettings(path);
+  const std::int32_t value = userSettings.ReadSettingInt(settings::kHideTipKey, -99);
+  const auto cause = static_cast<int>(userSettings.WhyReadOnly());
+  userSettings.WriteSettingInt(settings::kHideTipKey, tick);
+  const std::optional<std::string> failure = userSettings.CloseSettings();
   win_os::ProgramOutput() << value << ' ' << cause << '\n'
                           << failure.value_or("-") << '\n' << std::flush;
   return 0;
