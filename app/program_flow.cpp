@@ -63,7 +63,8 @@ void LoadFonts(seams::Toolkit& toolkit) {
 // goes on, with the splash window closed.
 std::optional<int> PassSplashAndHint(World& world) {
   seams::Toolkit& toolkit = world.toolkit;
-  const std::string settingsFolder = settings::LocateSettingsFolder();
+  const std::string settingsFolder = settings::SettingsFolderPath();
+  settings::MakeSettingsFolder(settingsFolder);
   ui::ShowSplash(toolkit);
   settings::SettingsFile userSettings(settings::SettingsFilePath(settingsFolder));
   const std::int32_t HideTip = userSettings.ReadSettingInt(settings::kHideTipKey, 0);

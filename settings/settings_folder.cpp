@@ -14,19 +14,23 @@ constexpr unsigned kFolderMode = 0777;      // the program's own folder: as the 
 
 }  // namespace
 
-std::string LocateSettingsFolder() {
+std::string SettingsFolderPath() {
   const std::optional<std::string> base = os::UserSettingsBase();
   if (!base) return {};
   const std::string folder = *base + os::PathSeparator() + std::string(kFolderName);
   // A link named Zendravo may lead anywhere, the root too.
   if (os::IsFilesystemRoot(*base) || os::IsFilesystemRoot(folder)) return {};
-  // Whatever is there already is left alone; whether creating works shows when the file
-  // is opened.
-  if (os::QueryPath(folder) == os::PathKind::Missing) {
-    os::CreateFolderWithParents(*base, kBaseFolderMode);
-    os::CreateFolder(folder, kFolderMode);
-  }
   return folder + os::PathSeparator();
+}
+
+void MakeSettingsFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::string path = folder.substr(0, folder.size() - 1);  // without the separator
+  if (os::QueryPath(path) != os::PathKind::Missing) return;
+  // SettingsFolderPath's base: what comes before the separator and "Zendravo".
+  const std::string base = path.substr(0, path.size() - kFolderName.size() - 1);
+  os::CreateFolderWithParents(base, kBaseFolderMode);
+  os::CreateFolder(path, kFolderMode);
 }
 
 std::string SettingsFilePath(const std::string& folder) {

@@ -232,7 +232,8 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
       ::_exit(77);
     }
     SetEnvironment("XDG_CONFIG_HOME", mountPoint + "/config");
-    const std::string folder = settings::LocateSettingsFolder();
+    const std::string folder = settings::SettingsFolderPath();
+    settings::MakeSettingsFolder(folder);
     EXPECT_EQ(folder, mountPoint + "/config/Zendravo/");
     const std::string path = settings::SettingsFilePath(folder);
     std::optional<std::string> failure;

@@ -34,7 +34,8 @@ std::vector<std::pair<std::string, fs::file_type>> Tree(const std::string& folde
 void SettingsFileTest::ExpectNothingMadeBelow(const std::string& base) {
   const auto before = Tree(m_folder);
   SetEnvironment("XDG_CONFIG_HOME", base);
-  const std::string folder = settings::LocateSettingsFolder();
+  const std::string folder = settings::SettingsFolderPath();
+  settings::MakeSettingsFolder(folder);
   EXPECT_EQ(folder, base + "/Zendravo/");
   EXPECT_EQ(RunSession(settings::SettingsFilePath(folder), {1}), kFallback);
   EXPECT_EQ(Tree(m_folder), before);
@@ -49,8 +50,10 @@ TEST_F(SettingsFileTest, FirstStartMakesTheFolderAndTheFileOnlyOnWrite) {
   const std::string base = Path("a/b/config");
   SetEnvironment("XDG_CONFIG_HOME", base);
   SetEnvironment("HOME", Path("home"));
-  const std::string folder = settings::LocateSettingsFolder();
+  const std::string folder = settings::SettingsFolderPath();
   ASSERT_EQ(folder, base + "/Zendravo/");
+  EXPECT_FALSE(fs::exists(Path("a"))) << "finding the folder makes nothing";
+  settings::MakeSettingsFolder(folder);
   EXPECT_TRUE(fs::is_directory(folder));
   for (const char* created : {"a", "a/b", "a/b/config"}) {
     SCOPED_TRACE(created);
@@ -125,7 +128,8 @@ TEST_F(SettingsFileTest, FolderFromTheEnvironment) {
     SetEnvironment("XDG_CONFIG_HOME", row.xdg ? std::optional(expand(*row.xdg)) : std::nullopt);
     SetEnvironment("HOME", row.home ? std::optional(expand(*row.home)) : std::nullopt);
 
-    const std::string folder = settings::LocateSettingsFolder();
+    const std::string folder = settings::SettingsFolderPath();
+    settings::MakeSettingsFolder(folder);
     EXPECT_EQ(folder, expand(row.folder));
     if (!folder.empty()) {
       EXPECT_TRUE(fs::is_directory(folder));

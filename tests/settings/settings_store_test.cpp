@@ -300,7 +300,9 @@ TEST_F(SettingsFileTest, StoreOutcomeTable) {
        [](const std::string&) {
          ::unsetenv("XDG_CONFIG_HOME");
          ::unsetenv("HOME");
-         return settings::SettingsFilePath(settings::LocateSettingsFolder());
+         const std::string folder = settings::SettingsFolderPath();
+         settings::MakeSettingsFolder(folder);
+         return settings::SettingsFilePath(folder);
        },
        nothing,
        [&](const std::string&) {

@@ -34,7 +34,9 @@ class SettingsOnWindows : public TempFolderTest {
     TempFolderTest::SetUp();
     m_appData.emplace("APPDATA", Path("Roaming"));
     ASSERT_TRUE(CreateDirectoryA(Path("Roaming").c_str(), nullptr));
-    m_path = settings::SettingsFilePath(settings::LocateSettingsFolder());
+    const std::string folder = settings::SettingsFolderPath();
+    settings::MakeSettingsFolder(folder);
+    m_path = settings::SettingsFilePath(folder);
   }
   void TearDown() override {
     m_appData.reset();
@@ -125,7 +127,9 @@ TEST_F(SettingsOnWindows, AUtf8MarkedFileKeepsItsMark) {
 TEST_F(SettingsOnWindows, APathWithUmlautsIsUtf8InTheMessage) {
   if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
   const ScopedVariable appData("APPDATA", Path("J\xFCrgen"));
-  const std::string path = settings::SettingsFilePath(settings::LocateSettingsFolder());
+  const std::string folder = settings::SettingsFolderPath();
+  settings::MakeSettingsFolder(folder);
+  const std::string path = settings::SettingsFilePath(folder);
   ASSERT_EQ(path, Path("J\xFCrgen\\Zendravo\\Kerbo.ini"));
   // Wine names files in the Unix locale's encoding; without UTF-8 there is no "\xFC".
   if (os::QueryPath(Path("J\xFCrgen\\Zendravo")) != os::PathKind::Folder) {

@@ -47,11 +47,15 @@ TEST_F(UserFolders, SettingsBaseFromAppData) {
 
 TEST_F(UserFolders, SettingsFolderInsideAppDataIsMadeWithItsParents) {
   const ScopedVariable appData("APPDATA", Path("Benutzer\\AppData\\Roaming"));
-  const std::string folder = settings::LocateSettingsFolder();
+  const std::string folder = settings::SettingsFolderPath();
   EXPECT_EQ(folder, Path("Benutzer\\AppData\\Roaming\\Zendravo\\"));
+  EXPECT_EQ(os::QueryPath(Path("Benutzer")), os::PathKind::Missing) << "only looked for";
+  settings::MakeSettingsFolder(folder);
   EXPECT_EQ(os::QueryPath(folder), os::PathKind::Folder);
   EXPECT_EQ(settings::SettingsFilePath(folder), folder + "Kerbo.ini");
-  EXPECT_EQ(settings::LocateSettingsFolder(), folder) << "an existing folder is kept";
+  settings::MakeSettingsFolder(folder);
+  EXPECT_EQ(settings::SettingsFolderPath(), folder) << "an existing folder is kept";
+  EXPECT_EQ(os::QueryPath(folder), os::PathKind::Folder);
 }
 
 // Without a usable APPDATA nothing is made anywhere, the root of a drive least of all, and a
@@ -61,7 +65,9 @@ TEST_F(UserFolders, NoUsableAppDataMeansNoSettingsFolder) {
     SCOPED_TRACE(value != nullptr ? value : "(unset)");
     const ScopedVariable appData(
         "APPDATA", value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    EXPECT_EQ(settings::LocateSettingsFolder(), "");
+    const std::string folder = settings::SettingsFolderPath();
+    settings::MakeSettingsFolder(folder);
+    EXPECT_EQ(folder, "");
     EXPECT_EQ(os::QueryPath("C:\\Zendravo"), os::PathKind::Missing);
     EXPECT_EQ(os::QueryPath("Zendravo"), os::PathKind::Missing);
     settings::SettingsFile userSettings(settings::SettingsFilePath(""));
