@@ -21,6 +21,7 @@
 #include "startup/process_guard.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "os/standard_streams.h"
+#include "settings/user_settings.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ int Run(int argc, char** argv) {
     toolkit.WatchCloseSignals(closeSignals, startup::CloseSignalCaught);
     gl_device::GlBenchDevice device(toolkit);
     posix_os::MonotonicClock clock;
-    app::World world{toolkit, device, clock, out, err,
+    settings::UserSettings userSettings;
+    app::World world{toolkit, device, clock, userSettings, out, err,
                      static_cast<std::uint32_t>(gettid())};
     exitCode = app::RunProgramOrEndOutOfMemory(
         world, hasArgument ? firstArgument.c_str() : nullptr, startup::SayOutOfMemory,

@@ -1,6 +1,7 @@
 #include "app/program_flow.h"
 
 #include <new>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,8 +17,6 @@
 #include "bench/work_count.h"
 #include "encoding/cp1252.h"
 #include "encoding/message_line.h"
-#include "settings/settings_file.h"
-#include "settings/settings_folder.h"
 #include "ui/hint_dialog.h"
 #include "ui/object_numbers.h"
 #include "ui/results_dialog.h"
@@ -63,17 +62,16 @@ void LoadFonts(seams::Toolkit& toolkit) {
 // goes on, with the splash window closed.
 std::optional<int> PassSplashAndHint(World& world) {
   seams::Toolkit& toolkit = world.toolkit;
-  const std::string settingsFolder = settings::SettingsFolderPath();
-  settings::MakeSettingsFolder(settingsFolder);
+  world.settingsSource.SetUpSettingsFolder();
   ui::ShowSplash(toolkit);
-  settings::SettingsFile userSettings(settings::SettingsFilePath(settingsFolder));
-  const std::int32_t HideTip = userSettings.ReadSettingInt(settings::kHideTipKey, 0);
+  const std::unique_ptr<settings::Settings> userSettings = world.settingsSource.OpenSettings();
+  const std::int32_t HideTip = userSettings->ReadSettingInt(settings::kHideTipKey, 0);
   if (HideTip == 0 &&
-      ui::ShowHintDialog(toolkit, ui::kMainWindow, userSettings) == ui::HintAnswer::Cancelled) {
-    CloseSettingsAndSay(world, userSettings);  // a tick before cancelling is kept
+      ui::ShowHintDialog(toolkit, ui::kMainWindow, *userSettings) == ui::HintAnswer::Cancelled) {
+    CloseSettingsAndSay(world, *userSettings);  // a tick before cancelling is kept
     return 0;
   }
-  CloseSettingsAndSay(world, userSettings);
+  CloseSettingsAndSay(world, *userSettings);
   // The splash window goes, and the hint dialog it owns with it.
   toolkit.CloseWindow(ui::kMainWindow);
   return std::nullopt;

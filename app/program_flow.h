@@ -8,6 +8,7 @@
 #include "seams/graphics_device.h"
 #include "seams/clock.h"
 #include "seams/toolkit.h"
+#include "settings/settings_seam.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ struct World {
   seams::Toolkit& toolkit;
   seams::GraphicsDevice& device;
   seams::Clock& clock;
+  settings::SettingsSource& settingsSource;  // the user's settings file
   std::ostream& out;  // figures for scripts: the renderer, each run's result line (UTF-8)
   std::ostream& err;  // warnings and failures
   std::uint32_t threadId = 0;  // mixed into the texture's random seed

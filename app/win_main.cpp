@@ -19,6 +19,7 @@
 #include "encoding/cp1252.h"
 #include "encoding/message_line.h"
 #include "os/standard_streams.h"
+#include "settings/user_settings.h"
 #include "win_os/multimedia_clock.h"
 #include "win_os/program_streams.h"
 #include "win_toolkit/win_toolkit.h"
@@ -66,7 +67,8 @@ int Run(int argc, char** argv) {
   d3d_device::D3dBenchDevice device(
       [&toolkit](int window) { return toolkit.NativeWindow(window); }, lostForGood);
   win_os::MultimediaClock clock;
-  app::World world{toolkit, device, clock, out, err,
+  settings::UserSettings userSettings;
+  app::World world{toolkit, device, clock, userSettings, out, err,
                    static_cast<std::uint32_t>(GetCurrentThreadId())};
   // The run length is the first argument as the system split the command line.
   const int exitCode = app::RunProgramOrEndOutOfMemory(world, argc > 1 ? argv[1] : nullptr,

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The open settings as the program's logic uses them: the file on disk (SettingsFile) in the
-// program, settings in memory in the unit tests.
+// How the program's logic reaches the user's settings: the flow through a SettingsSource it
+// is given, the hint dialog through the open Settings the flow hands it. The program uses
+// the file on disk (UserSettings, SettingsFile); the flow's unit tests use a file in memory.
+// An interface of the settings room rather than of seams/, which knows no room: the real
+// settings live here, and ui/ and app/ may use this room.
 namespace settings {
 
 // The one key the program uses: the hint is shown while it is 0 or missing; the hint
@@ -28,6 +32,19 @@ class Settings {
   // there was nothing to store or it was stored; else a line for stderr (UTF-8, without the
   // program's name) saying that the setting was not stored, and why.
   virtual std::optional<std::string> CloseSettings() = 0;
+};
+
+// Where the flow's settings come from.
+class SettingsSource {
+ public:
+  virtual ~SettingsSource() = default;
+
+  // Finds where the settings folder belongs and makes it when nothing of that name is there
+  // yet. Called once, before the settings are opened.
+  virtual void SetUpSettingsFolder() = 0;
+  // The settings file in that folder, open (never null). A file that cannot be opened
+  // counts as missing: reads give their fallback, and a write is tried on close.
+  virtual std::unique_ptr<Settings> OpenSettings() = 0;
 };
 
 }  // namespace settings

@@ -313,6 +313,17 @@ TEST_F(SettingsFileTest, StoreOutcomeTable) {
          EXPECT_EQ(path, "");
          EXPECT_TRUE(fs::is_empty(folder));
        }},
+      {"a file over 64 KiB, which is only read",
+       [&](const std::string& folder) {
+         WriteBytes(folder + "/Kerbo.ini", grown);
+         return folder + "/Kerbo.ini";
+       },
+       nothing,
+       [&](const std::string& path) {
+         return notStored + "Die Datei " + path +
+                " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur gelesen.";
+       },
+       [&](const std::string&, const std::string& path) { EXPECT_EQ(ReadBytes(path), grown); }},
       // Read whole before the rewrite, and measured again before the write: either check stops it.
       {"a file that grew past 64 KiB while open",
        [](const std::string& folder) {

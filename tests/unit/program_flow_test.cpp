@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <sstream>
 
 #include "fakes/fake_device.h"
+#include "fakes/fake_settings.h"
 #include "fakes/fake_toolkit.h"
 #include "fakes/scripted_clock.h"
 #include "fakes/scripted_user.h"
@@ -23,73 +18,18 @@ namespace {
 using seams::Event;
 using seams::EventKind;
 
-namespace fs = std::filesystem;
-
-// Sets (or, with nothing, removes) a variable of this process's environment.
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
-#else
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-#endif
-}
-
-// A private settings base for one test, removed afterwards: XDG_CONFIG_HOME, which the Linux
-// program reads, and APPDATA, which the Windows program reads.
-class ConfigHome {
- public:
-  ConfigHome() {
-    static unsigned made = 0;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    do {
-      m_root = fs::temp_directory_path() /
-               ("flow-test-" + std::to_string(now) + "-" + std::to_string(made++));
-    } while (!fs::create_directory(m_root));
-    for (const char* name : kVariables) {
-      const char* old = getenv(name);
-      m_old.emplace_back(old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-      SetVariable(name, m_root.string());
-    }
-  }
-  ~ConfigHome() {
-    for (std::size_t i = 0; i < std::size(kVariables); ++i) SetVariable(kVariables[i], m_old[i]);
-    fs::remove_all(m_root);
-  }
-  fs::path Folder() const { return m_root / "Zendravo"; }
-  fs::path File() const { return Folder() / "Kerbo.ini"; }
-  void Write(const std::string& bytes) const {
-    fs::create_directories(Folder());
-    std::ofstream(File(), std::ios::binary) << bytes;
-  }
-  // The file's bytes, or nullopt when there is no file.
-  std::optional<std::string> Read() const {
-    std::ifstream in(File(), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "APPDATA"};
-  fs::path m_root;
-  std::vector<std::optional<std::string>> m_old;
-};
-
 struct FlowFixture : ::testing::Test {
-  ConfigHome config;  // the hint is switched off unless a test says otherwise
+  fakes::FakeSettingsSource config;  // the hint is switched off unless a test says otherwise
   fakes::FakeToolkit toolkit;
   fakes::FakeDevice device;
   fakes::ScriptedClock clock{5000};
   std::ostringstream out;
   std::ostringstream err;
-  app::World world{toolkit, device, clock, out, err, 42};
+  app::World world{toolkit, device, clock, config, out, err, 42};
   int frames = 0;
 
   void SetUp() override {
-    config.Write("HideTip = 1\r\n");
+    config.file = "HideTip = 1\r\n";
     device.onPresent = [this] {
       clock.now += 10;
       ++frames;
@@ -119,7 +59,7 @@ TEST_F(FlowFixture, StartsTheBenchmarkWindowAndEscapeEndsTheRunWithoutResult) {
                              "open 0 512x512 'Grafikkarten-Benchmark | Tessolar' titled owner -1",
                              "shortcut 0 Escape 1",
                          }));
-  EXPECT_EQ(config.Read(), "HideTip = 1\r\n") << "read, never written";
+  EXPECT_EQ(config.file, "HideTip = 1\r\n") << "read, never written";
   EXPECT_EQ(device.log[0], "surface 0 0,0 512x512");
   EXPECT_EQ(device.log[1], "texture 1 1024x1024");
   EXPECT_EQ(frames, 25);
@@ -330,7 +270,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
     failingDevice.textureWorks = row.texture;
     std::ostringstream failOut;
     std::ostringstream failErr;
-    app::World failing{failingToolkit, failingDevice, clock, failOut, failErr, 1};
+    app::World failing{failingToolkit, failingDevice, clock, config, failOut, failErr, 1};
     EXPECT_EQ(app::RunProgram(failing, "1"), app::kExitNoGraphics);
     EXPECT_EQ(failingToolkit.errors, 1);
     EXPECT_EQ(failingDevice.presents, 0);
@@ -402,8 +342,8 @@ TEST_F(FlowFixture, HintGateTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ConfigHome home;
-    if (row.before != kNoFile) home.Write(row.before);
+    fakes::FakeSettingsSource home;
+    if (row.before != kNoFile) home.file = row.before;
     fakes::FakeToolkit gate;
     fakes::ScriptedUser user{gate, {row.actions.begin(), row.actions.end()}, 1000};
     gate.onWait = [&] {
@@ -416,7 +356,7 @@ TEST_F(FlowFixture, HintGateTable) {
       if (frames > 0) gate.events.push_back({EventKind::Shortcut, 0, 1});
     };
     frames = 0;
-    app::World started{gate, device, clock, out, err, 7};
+    app::World started{gate, device, clock, home, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
 
     const auto& log = gate.log;
@@ -439,14 +379,14 @@ TEST_F(FlowFixture, HintGateTable) {
       EXPECT_EQ(std::find(log.begin(), log.end(), "close 0"), log.end());
     }
     EXPECT_TRUE(user.actions.empty());
-    EXPECT_TRUE(fs::is_directory(home.Folder()));
-    EXPECT_EQ(home.Read(), row.after == kNoFile ? std::nullopt
-                                                : std::optional<std::string>(row.after));
+    EXPECT_EQ(home.log, (std::vector<std::string>{"folder", "open", "close"}));
+    EXPECT_EQ(home.file, row.after == kNoFile ? std::nullopt
+                                              : std::optional<std::string>(row.after));
   }
 }
 
 TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
-  ConfigHome home;
+  fakes::FakeSettingsSource home;
   for (const bool firstStart : {true, false}) {
     SCOPED_TRACE(firstStart ? "first start" : "second start");
     fakes::FakeToolkit again;
@@ -455,25 +395,29 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
       if (again.CurrentWindow() >= 1000 && again.events.empty()) user.Act(user.Take());
     };
     again.onPoll = [&] { again.events.push_back({EventKind::Shortcut, 0, 1}); };
-    app::World started{again, device, clock, out, err, 7};
+    app::World started{again, device, clock, home, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(again.log[3], "image splash");
     EXPECT_EQ(again.log[8],
               firstStart ? "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0"
                          : "close 0");
   }
-  EXPECT_EQ(home.Read(), "HideTip = 1\r\n");
+  EXPECT_EQ(home.file, "HideTip = 1\r\n");
 }
 
 // A tick that cannot be stored (here: a settings file over the size limit, which is only
 // read) is said on stderr in one line, whichever way the hint dialog is left; the file stays.
 TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
+  const std::string path = "/home/anna/.config/Zendravo/Kerbo.ini";
   std::string big = "HideTip = 0\r\n";
   while (big.size() <= 64 * 1024) big += "; " + std::string(76, 'x') + "\r\n";
   for (const char* leave : {"click 'Akzeptieren'", "escape"}) {
     SCOPED_TRACE(leave);
-    ConfigHome home;
-    home.Write(big);
+    fakes::FakeSettingsSource home;
+    home.file = big;
+    // What the settings file says of itself then (tests/settings check that it does).
+    home.refusal = "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
+                   " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur gelesen.";
     fakes::FakeToolkit gate;
     fakes::ScriptedUser user{gate, {"click check", leave}, 1000};
     gate.onWait = [&] {
@@ -481,13 +425,13 @@ TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
     };
     gate.onPoll = [&] { gate.events.push_back({EventKind::Shortcut, 0, 1}); };
     std::ostringstream gateErr;
-    app::World started{gate, device, clock, out, gateErr, 7};
+    app::World started{gate, device, clock, home, out, gateErr, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(gateErr.str(),
               "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert. Die Datei " +
-                  home.File().string() +
+                  path +
                   " ist gr\xC3\xB6\xC3\x9F" "er als 64 KiB und wird deshalb nur gelesen.\n");
-    EXPECT_EQ(home.Read(), big);
+    EXPECT_EQ(home.file, big);
   }
 }
 
