@@ -1,5 +1,5 @@
 // SettingsFile's store: the values written into the file now at the path, all or nothing.
-#include "settings/settings_store.h"
+#include "settings/settings_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,12 +7,9 @@
 
 #include "encoding/cp1252.h"
 #include "os/user_folders.h"
-#include "settings/settings_file.h"
 
 namespace settings {
 namespace {
-
-void (*g_rewriteHook)() = nullptr;
 
 // The padding after a new text that is shorter than the file: a run of line breaks reads as
 // one, so the text followed by any number of them reads as the text alone.
@@ -60,7 +57,6 @@ std::optional<std::string> StoreInPlace(const os::File& file, const std::string&
     return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
                      error);
   }
-  if (g_rewriteHook != nullptr) g_rewriteHook();
   // Should the cut fail, the line breaks after the text stay: the file reads the same.
   if (bytes.size() > newLength) file.Truncate(newLength);
   return std::nullopt;
@@ -177,7 +173,5 @@ std::optional<std::string> SettingsFile::StoreSettings() {
   if (failure) return fail(std::move(*failure));
   return std::nullopt;
 }
-
-void SetRewriteHookForTests(void (*hook)()) { g_rewriteHook = hook; }
 
 }  // namespace settings

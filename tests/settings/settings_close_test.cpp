@@ -11,11 +11,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "os/file_access.h"
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
-#include "settings/settings_store.h"
 #include "tests/settings/settings_support.h"
 
 namespace settings_test {
@@ -114,10 +115,50 @@ TEST_F(SettingsFileTest, SecondInstanceReadsButDoesNotWrite) {
   EXPECT_EQ(ReadBytes(path), "HideTip = 0\r\n");
 }
 
-// What the held rewrite's hook runs: another instance's whole session or its close.
+// What runs while the rewrite is held: another instance's whole session or its close.
 std::function<void()> g_whileHeld;
+// The text the held rewrite writes begins with this.
+constexpr std::string_view kHeldText = "HideTip = 1";
 
-// One rewrite is held between its write and its cut (the test hook) while a second
+}  // namespace
+}  // namespace settings_test
+
+// The store writes the new text over the file from offset 0 in one write, after any room
+// for a longer text was taken (line breaks, also from offset 0 into an empty file), and
+// cuts the file after it. This test program is linked with --wrap=pwrite (and pwrite64):
+// each write goes through here, and right after the write of the text at offset 0, with
+// the lock held and before the cut, g_whileHeld runs once.
+extern "C" ssize_t __real_pwrite(int fd, const void* bytes, size_t count, off_t offset);
+extern "C" ssize_t __real_pwrite64(int fd, const void* bytes, size_t count, off64_t offset);
+
+namespace {
+
+void AfterWrite(ssize_t put, const void* bytes, off64_t offset) {
+  const std::string_view text(static_cast<const char*>(bytes),
+                              put > 0 ? static_cast<std::size_t>(put) : 0);
+  if (offset != 0 || !text.starts_with(settings_test::kHeldText)) return;
+  const std::function<void()> once = std::exchange(settings_test::g_whileHeld, nullptr);
+  if (once) once();
+}
+
+}  // namespace
+
+extern "C" ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  const ssize_t put = __real_pwrite(fd, bytes, count, offset);
+  AfterWrite(put, bytes, offset);
+  return put;
+}
+
+extern "C" ssize_t __wrap_pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
+  const ssize_t put = __real_pwrite64(fd, bytes, count, offset);
+  AfterWrite(put, bytes, offset);
+  return put;
+}
+
+namespace settings_test {
+namespace {
+
+// One rewrite is held between its write and its cut (the pwrite wrapper above) while a second
 // instance writes: whatever the order, the file ends as the text of one of them, whole,
 // and the other says that it did not store its value.
 TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
@@ -150,12 +191,8 @@ TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
       second.WriteSettingInt(settings::kHideTipKey, 7);
       secondSaid = second.CloseSettings();
     };
-    settings::SetRewriteHookForTests([] {
-      const std::function<void()> once = std::exchange(g_whileHeld, nullptr);
-      if (once) once();
-    });
     const std::optional<std::string> firstSaid = first.CloseSettings();
-    settings::SetRewriteHookForTests(nullptr);
+    g_whileHeld = nullptr;
     EXPECT_TRUE(held);
     EXPECT_EQ(firstSaid, std::nullopt);
     ASSERT_TRUE(secondSaid);

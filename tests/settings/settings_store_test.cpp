@@ -22,7 +22,6 @@
 
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
-#include "settings/settings_store.h"
 #include "tests/settings/settings_support.h"
 
 namespace settings_test {
