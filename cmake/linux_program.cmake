@@ -39,6 +39,7 @@ target_link_libraries(gl_device PUBLIC seams qt_toolkit Qt6::Gui
 add_executable(grafikkarten-benchmark app/main.cpp)
 target_link_libraries(grafikkarten-benchmark
   PRIVATE app posix_os startup qt_toolkit gl_device project_warnings)
+use_room_folder(grafikkarten-benchmark app/main.cpp)
 set_target_properties(grafikkarten-benchmark PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 

@@ -27,5 +27,6 @@ add_executable(grafikkarten-benchmark WIN32 app/win_main.cpp
                ${WINDOWS_RESOURCES}/grafikkarten-benchmark.rc)
 target_link_libraries(grafikkarten-benchmark
   PRIVATE app win_os win_toolkit d3d_device encoding project_warnings)
+use_room_folder(grafikkarten-benchmark app/win_main.cpp)
 set_target_properties(grafikkarten-benchmark PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -1,0 +1,70 @@
+# Script mode, run by the build before any room compiles (the target room_folders):
+#   cmake -DSOURCE=<source root> -DFOLDERS=<build>/rooms -P room_folders.cmake
+# Makes one include folder per row of the rooms table, FOLDERS/<row>, holding a symlink
+# <room> -> SOURCE/<room> for the row's own room, the rooms it may include, and the rooms
+# the headers of those reach in turn ("ui" may include settings, whose headers include os,
+# so the folder of ui holds os as well). Links no longer wanted are removed, so a row that
+# loses a room stops compiling where it still uses it. Touches FOLDERS/made when done.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/rooms_table.cmake)
+read_rooms_table("${SOURCE}/HACKING.md")
+
+# HEADER_USES_<room>: the other rooms that the room's headers include.
+foreach(room IN LISTS ROOM_ROWS)
+  set(HEADER_USES_${room} "")
+  if(room MATCHES "/")
+    continue()
+  endif()
+  file(GLOB_RECURSE headers "${SOURCE}/${room}/*.h" "${SOURCE}/${room}/*.hpp")
+  foreach(header IN LISTS headers)
+    file(STRINGS "${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z0-9_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([a-z0-9_]+)/.*$" "\\1" used "${line}")
+      if(NOT used STREQUAL room AND used IN_LIST ROOM_ROWS)
+        list(APPEND HEADER_USES_${room} "${used}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+foreach(row IN LISTS ROOM_ROWS)
+  string(REGEX REPLACE "/.*$" "" own "${row}")
+  set(reach "${own}" ${ROOM_USES_${row}})
+  list(REMOVE_DUPLICATES reach)
+  # Breadth first over the headers' includes; the list grows while it is walked.
+  set(index 0)
+  list(LENGTH reach count)
+  while(index LESS count)
+    list(GET reach ${index} room)
+    foreach(used IN LISTS HEADER_USES_${room})
+      if(NOT used IN_LIST reach)
+        list(APPEND reach "${used}")
+      endif()
+    endforeach()
+    math(EXPR index "${index} + 1")
+    list(LENGTH reach count)
+  endwhile()
+
+  room_folder_name("${row}" name)
+  set(folder "${FOLDERS}/${name}")
+  file(MAKE_DIRECTORY "${folder}")
+  file(GLOB present LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+  foreach(entry IN LISTS present)
+    if(NOT entry IN_LIST reach)
+      # A symlink to a folder: REMOVE unlinks it and leaves the room as it is.
+      file(REMOVE "${folder}/${entry}")
+    endif()
+  endforeach()
+  foreach(room IN LISTS reach)
+    set(link "${folder}/${room}")
+    if(IS_SYMLINK "${link}")
+      file(READ_SYMLINK "${link}" target)
+      if(target STREQUAL "${SOURCE}/${room}")
+        continue()
+      endif()
+      file(REMOVE "${link}")
+    endif()
+    file(CREATE_LINK "${SOURCE}/${room}" "${link}" SYMBOLIC)
+  endforeach()
+endforeach()
+file(TOUCH "${FOLDERS}/made")
