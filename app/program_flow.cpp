@@ -65,8 +65,8 @@ std::optional<int> PassSplashAndHint(World& world) {
   world.settingsSource.SetUpSettingsFolder();
   ui::ShowSplash(toolkit);
   const std::unique_ptr<settings::Settings> userSettings = world.settingsSource.OpenSettings();
-  const std::int32_t HideTip = userSettings->ReadSettingInt(settings::kHideTipKey, 0);
-  if (HideTip == 0 &&
+  const std::int32_t hideTip = userSettings->ReadSettingInt(settings::kHideTipKey, 0);
+  if (hideTip == 0 &&
       ui::ShowHintDialog(toolkit, ui::kMainWindow, *userSettings) == ui::HintAnswer::Cancelled) {
     CloseSettingsAndSay(world, *userSettings);  // a tick before cancelling is kept
     return 0;
@@ -151,7 +151,7 @@ int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& sce
   const int window = benchWindow.window;
   bench::RunState state;
   state.RunDurationMs = bench::ReadRunDuration(firstArgument);
-  state.windowTitle = ui::kWindowTitle;
+  state.WindowTitle = ui::kWindowTitle;
   bench::RunResults results;
   bench::RunCircumstances circumstances;
   circumstances.surfaceWidth = benchWindow.client.width;

@@ -134,9 +134,9 @@ std::vector<std::string> Reasons(const Reading& reading, std::string_view text) 
 std::string RunLengthNote(const char* firstArgument, std::string_view optionAdvice) {
   if (firstArgument == nullptr) return {};
   const std::string_view text = firstArgument;
-  const std::int32_t RunDurationMs = bench::ReadRunDuration(firstArgument);
+  const std::int32_t durationMs = bench::ReadRunDuration(firstArgument);
   if (text.empty()) {
-    return "Das erste Argument ist leer und ergibt " + Runs(RunDurationMs) +
+    return "Das erste Argument ist leer und ergibt " + Runs(durationMs) +
            ", wie ohne Angabe.";
   }
   const Reading reading = Read(text);
@@ -147,7 +147,7 @@ std::string RunLengthNote(const char* firstArgument, std::string_view optionAdvi
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     note += reasons[i] + (i + 1 < reasons.size() ? ", " : " und ");
   }
-  note.append("ergibt ").append(Runs(RunDurationMs)).append(".");
+  note.append("ergibt ").append(Runs(durationMs)).append(".");
   if (LooksLikeOption(text) && !optionAdvice.empty()) note.append(" ").append(optionAdvice);
   return note;
 }

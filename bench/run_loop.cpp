@@ -7,39 +7,39 @@ namespace bench {
 
 RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
                       seams::Clock& clock, int window) {
-  const std::uint32_t RunStartMs = clock.NowMs();
-  std::uint32_t LastSampleMs = RunStartMs;
+  state.RunStartMs = clock.NowMs();
+  state.LastSampleMs = state.RunStartMs;
   state.FrameSamples.clear();
-  std::int32_t FrameCount = 0;
+  state.FrameCount = 0;
   ++state.RunNumber;
   state.HiddenFrames = 0;
   state.HiddenMs = 0;
-  std::uint32_t frameStartMs = RunStartMs;
+  std::uint32_t frameStartMs = state.RunStartMs;
   ProgressTitleBuffer title;
   for (;;) {
     DrawTestFrame(scene);
-    ++FrameCount;
-    const std::uint32_t NowMs = clock.NowMs();
-    const std::int32_t ElapsedMs = seams::MsBetween(NowMs, RunStartMs);
-    if (scene.device.SurfaceHidden()) {
+    ++state.FrameCount;
+    state.NowMs = clock.NowMs();
+    state.ElapsedMs = seams::MsBetween(state.NowMs, state.RunStartMs);
+    if (scene.Device.SurfaceHidden()) {
       ++state.HiddenFrames;
-      state.HiddenMs += seams::MsBetween(NowMs, frameStartMs);
+      state.HiddenMs += seams::MsBetween(state.NowMs, frameStartMs);
     }
-    frameStartMs = NowMs;
-    const float ProgressPercent = PercentOfRun(ElapsedMs, state.RunDurationMs);
+    frameStartMs = state.NowMs;
+    state.ProgressPercent = PercentOfRun(state.ElapsedMs, state.RunDurationMs);
     toolkit.SetWindowTitle(window,
-                           FormatProgressTitle(state.windowTitle, ProgressPercent, title));
-    if (FrameCount % kFramesPerSample == 0) {
-      const auto blockMs = static_cast<float>(seams::MsBetween(NowMs, LastSampleMs));
+                           FormatProgressTitle(state.WindowTitle, state.ProgressPercent, title));
+    if (state.FrameCount % kFramesPerSample == 0) {
+      const auto blockMs = static_cast<float>(seams::MsBetween(state.NowMs, state.LastSampleMs));
       state.FrameSamples.push_back(blockMs / static_cast<float>(kFramesPerSample));
-      LastSampleMs = NowMs;
+      state.LastSampleMs = state.NowMs;
     }
     const seams::Event event = toolkit.PollEvent();
     if (event.kind == seams::EventKind::CloseRequest) return RunOutcome::Stopped;
     if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) {
       return RunOutcome::Stopped;
     }
-    if (ElapsedMs >= state.RunDurationMs) return RunOutcome::Finished;
+    if (state.ElapsedMs >= state.RunDurationMs) return RunOutcome::Finished;
   }
 }
 

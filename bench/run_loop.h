@@ -16,18 +16,27 @@ inline constexpr int kFramesPerSample = 20;
 // How a run ended: its time was up, or a close request or kEscapeShortcut stopped it.
 enum class RunOutcome { Stopped = 0, Finished = 1 };
 
-// What the runs of one program start share.
+// The benchmark's own variables of its runs: what one program start keeps from run to run
+// and what the current run has reached. PerformRun writes them; the flow reads them after a
+// run.
 struct RunState {
-  std::int32_t RunDurationMs = kDefaultRunDurationMs;
+  std::int32_t RunDurationMs = kDefaultRunDurationMs;  // length of every run
   // The benchmark window's own title; during a run the window shows it with the progress
   // after it (FormatProgressTitle). The text must outlive the runs.
-  std::string_view windowTitle;
+  std::string_view WindowTitle;
   std::int32_t RunNumber = 0;       // 1-based number of the current run; never reset
   std::vector<float> FrameSamples;  // ms per frame, mean of one block of 20 frames each
   // Frames of the last run that had no window on the screen to be shown in, and the ms
   // they took; the figure of such a run compares less well with others.
   std::int32_t HiddenFrames = 0;
   std::int32_t HiddenMs = 0;
+  // The current (or last) run's clock: readings of Clock::NowMs, differences with wrap-around.
+  std::uint32_t RunStartMs = 0;    // at the start of the run
+  std::uint32_t LastSampleMs = 0;  // at the end of the last block of 20 frames (RunStartMs first)
+  std::uint32_t NowMs = 0;         // right after the latest frame
+  std::int32_t ElapsedMs = 0;      // NowMs - RunStartMs
+  std::int32_t FrameCount = 0;     // frames drawn in the run
+  float ProgressPercent = 0.0f;    // the run's progress, at most 100
 };
 
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least

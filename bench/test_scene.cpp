@@ -11,29 +11,29 @@ std::uint32_t NoiseSource::NoiseRandom(std::uint32_t max) {
 
 bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
   scene.QuadFiltering = true;
-  if (!scene.device.CreateTexture(kNoiseTexture, kNoiseTextureSize, kNoiseTextureSize)) {
+  if (!scene.Device.CreateTexture(kNoiseTexture, kNoiseTextureSize, kNoiseTextureSize)) {
     return false;
   }
-  const std::span<std::uint32_t> texels = scene.device.LockTexture(kNoiseTexture);
+  const std::span<std::uint32_t> texels = scene.Device.LockTexture(kNoiseTexture);
   if (texels.size() != static_cast<std::size_t>(kNoiseTextureSize) * kNoiseTextureSize) {
     return false;
   }
   // Texel (x, y) takes random number 1024 * y + x.
   for (std::uint32_t& texel : texels) texel = NoiseTexel(noise.NoiseRandom(0xFFFFFFu));
-  scene.device.UnlockTexture(kNoiseTexture);
-  scene.built = true;
+  scene.Device.UnlockTexture(kNoiseTexture);
+  scene.Built = true;
   return true;
 }
 
 void DrawTestFrame(TestScene& scene) {
-  scene.device.ClearSurface(0);
+  scene.Device.ClearSurface(0);
   DrawFrameQuads(scene);
-  scene.device.PresentSurface();
+  scene.Device.PresentSurface();
 }
 
 bool DrawFrameQuads(TestScene& scene) {
-  seams::GraphicsDevice& device = scene.device;
-  if (!scene.built || !device.BeginQuadPass(scene.QuadFiltering)) return false;
+  seams::GraphicsDevice& device = scene.Device;
+  if (!scene.Built || !device.BeginQuadPass(scene.QuadFiltering)) return false;
   for (int i = 0; i < kQuadsPerFrame; ++i) {
     device.DrawQuad(kNoiseTexture, 0, 0, kQuadSize, kQuadSize, 255);
   }

@@ -34,9 +34,9 @@ constexpr std::uint32_t NoiseTexel(std::uint32_t c) {
 
 // The fixed scene: one texture of random colours drawn as 100 blended quads per frame.
 struct TestScene {
-  seams::GraphicsDevice& device;
+  seams::GraphicsDevice& Device;  // draws the scene
   bool QuadFiltering = false;  // bilinear sampling of quad textures once the scene is built
-  bool built = false;          // NoiseTexture exists and holds its random texels
+  bool Built = false;          // NoiseTexture exists and holds its random texels
 };
 
 // Creates NoiseTexture (1024 x 1024, every texel an opaque random colour, drawn row by row

@@ -46,7 +46,7 @@ std::string ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
 }
 
 std::optional<seams::WorkCount> CountFrameWork(TestScene& scene) {
-  seams::GraphicsDevice& device = scene.device;
+  seams::GraphicsDevice& device = scene.Device;
   device.ClearSurface(0);
   // The count leaves the clear out: it writes no fragments on most devices, but need not.
   const bool counting = device.BeginWorkCount();

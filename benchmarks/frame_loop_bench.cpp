@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   bench::RunState state;
-  state.windowTitle = ui::kWindowTitle;
+  state.WindowTitle = ui::kWindowTitle;
   if (passesOnly) {
     PassClock passes;
     state.RunDurationMs = std::atoi(argv[2]);

@@ -103,9 +103,9 @@ struct RunFixture : ::testing::Test {
   int frames = 0;
 
   void SetUp() override {
-    scene.built = true;
+    scene.Built = true;
     scene.QuadFiltering = true;
-    state.windowTitle = ui::kWindowTitle;
+    state.WindowTitle = ui::kWindowTitle;
     device.onPresent = [this] {
       const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(frames),
                                                   frameMs.size() - 1);
