@@ -784,6 +784,16 @@ BINARY = None
 ARTIFACTS = None
 
 
+def take_path_option(name):
+    """Takes the required option --NAME PATH out of the command line (before run_tests
+    reads the rest) and returns PATH made absolute: a library a test preloads, for one."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--" + name, required=True)
+    options, rest = parser.parse_known_args()
+    sys.argv = [sys.argv[0], *rest]
+    return os.path.abspath(getattr(options, name))
+
+
 def run_tests(own_displays=False):
     """Takes --binary PATH (or $E2E_BINARY) from the command line, checks the display
     (unless the tests open displays of their own), keeps the binary and the artifacts

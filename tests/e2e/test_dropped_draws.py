@@ -9,7 +9,6 @@ each run gets a note with the share of the work done; an undisturbed run gets no
         [unittest options]
 """
 
-import argparse
 import os
 import sys
 import time
@@ -67,9 +66,5 @@ class DroppedDrawsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--dropper", required=True)
-    options, rest = parser.parse_known_args()
-    DROPPER = os.path.abspath(options.dropper)
-    sys.argv = [sys.argv[0], *rest]
+    DROPPER = u.take_path_option("dropper")
     u.run_tests()

@@ -17,7 +17,6 @@ of a period between the run's start and its first present, a share of up to 1/20
 shorter run does not average out.
 """
 
-import argparse
 import math
 import os
 import shutil
@@ -181,9 +180,5 @@ class ForcedVsyncTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--pacer", required=True)
-    options, rest = parser.parse_known_args()
-    PACER = os.path.abspath(options.pacer)
-    sys.argv = [sys.argv[0], *rest]
+    PACER = u.take_path_option("pacer")
     u.run_tests(own_displays=True)

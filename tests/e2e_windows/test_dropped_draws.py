@@ -9,7 +9,6 @@ note with the share of the work done; an undisturbed run gets none.
         --dropper build-windows/tests/windows/e2e_windows/d3d9.dll [unittest options]
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -74,9 +73,5 @@ class DroppedDraws(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--dropper", required=True)
-    options, rest = parser.parse_known_args()
-    DROPPER = os.path.abspath(options.dropper)
-    sys.argv = [sys.argv[0], *rest]
+    DROPPER = e2e_util.take_path_option("dropper")
     wine_util.run_tests()
