@@ -80,6 +80,10 @@ class ForcedVsyncTest(unittest.TestCase):
     def setUpClass(cls):
         if not os.path.isfile(PACER):
             raise AssertionError(f"no library to preload: {PACER}")
+        if os.geteuid() != 0:
+            # Xorg takes a configuration from a temporary folder, and runs without a
+            # console, only for root.
+            raise unittest.SkipTest("Xorg with the dummy driver is started here only as root")
         cls.dir = tempfile.mkdtemp(prefix="e2e-vsync-")
         cls.addClassCleanup(shutil.rmtree, cls.dir, True)
         with u.Display():
