@@ -48,8 +48,9 @@ int Run(int argc, char** argv) {
   // The run length is taken as the system split the command line, before Qt removes the
   // options it knows from argv.
   const std::string firstArgument = argc > 1 ? argv[1] : "";
-  const bool hasArgument = argc > 1;
-  app::SayRunLengthNote(err, hasArgument ? firstArgument.c_str() : nullptr,
+  // The run length's argument as the flow takes it: nullptr when there is none.
+  const char* const runLengthArgument = argc > 1 ? firstArgument.c_str() : nullptr;
+  app::SayRunLengthNote(err, runLengthArgument,
                         app::kLinuxRunLengthAdvice);
   // Without a display the program can show its windows on, Qt would abort, hang or draw
   // for nobody; X11 unless the user chose otherwise.
@@ -75,7 +76,7 @@ int Run(int argc, char** argv) {
     app::World world{toolkit, device, clock, userSettings, out, err,
                      static_cast<std::uint32_t>(gettid())};
     exitCode = app::RunProgramOrEndOutOfMemory(
-        world, hasArgument ? firstArgument.c_str() : nullptr, startup::SayOutOfMemory,
+        world, runLengthArgument, startup::SayOutOfMemory,
         startup::OutOfMemoryText());
   }  // the surface and the windows go before the application object
   return exitCode;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/object_numbers.h"
@@ -14,7 +13,6 @@
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
-#include "bench/work_count.h"
 #include "encoding/cp1252.h"
 #include "encoding/message_line.h"
 #include "ui/hint_dialog.h"
@@ -131,13 +129,8 @@ void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState&
                    bench::RunResults& results, const bench::RunCircumstances& circumstances) {
   const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
   world.out << encoding::Cp1252ToUtf8(line) << std::endl;
-  // Notes on what makes the figure compare less well; an undisturbed run gets none. The
-  // counted frame comes last: the picture check reads back the run's own last frame.
-  std::vector<std::string> notes =
-      bench::FinishedRunNotes(world.device, state, results, circumstances);
-  std::string work = bench::CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
-                                            circumstances.surfaceHeight);
-  if (!work.empty()) notes.push_back(std::move(work));
+  // Notes on what makes the figure compare less well; an undisturbed run gets none.
+  const std::vector<std::string> notes = bench::RunNotes(scene, state, results, circumstances);
   for (const std::string& note : notes) {
     encoding::WriteMessageLine(world.err, note);
   }

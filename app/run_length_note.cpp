@@ -18,49 +18,7 @@ constexpr std::uint64_t kLongestSeconds = 2147483;
 // Octets of the argument shown in the note; a longer one is cut short with "...".
 constexpr std::size_t kShownLength = 40;
 
-// What the lenient reading of bench::ReadLenientInteger takes from an argument: the same
-// grammar, with the magnitude held at kLongestSeconds + 1 instead of wrapping.
-struct Reading {
-  std::size_t end = 0;         // octets read; the rest of the argument plays no part
-  bool hasDigits = false;
-  bool negative = false;
-  int base = 10;
-  std::uint64_t magnitude = 0;  // at most kLongestSeconds + 1
-};
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-Reading Read(std::string_view text) {
-  Reading reading;
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    reading.negative = text[i] == '-';
-    ++i;
-  }
-  if (i < text.size() && (text[i] == '$' || text[i] == '%')) {
-    reading.base = text[i] == '$' ? 16 : 2;
-    ++i;
-  }
-  for (; i < text.size(); ++i) {
-    const int digit = DigitValue(text[i]);
-    if (digit >= reading.base) break;
-    reading.hasDigits = true;
-    reading.magnitude = std::min(
-        reading.magnitude * static_cast<std::uint64_t>(reading.base) +
-            static_cast<std::uint64_t>(digit),
-        kLongestSeconds + 1);
-  }
-  reading.end = i;
-  return reading;
-}
-
-bool IsPlain(const Reading& reading, std::string_view text) {
+bool IsPlain(const bench::LenientReading& reading, std::string_view text) {
   return reading.hasDigits && reading.end == text.size() && !reading.negative &&
          reading.base == 10 && reading.magnitude >= 1 && reading.magnitude <= kLongestSeconds;
 }
@@ -84,19 +42,13 @@ std::string Quoted(std::string_view text) {
   return shown + "\x93";
 }
 
-std::string Decimal(std::uint64_t value) {
-  char buf[24];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, result.ptr);
-}
-
 // A positive run length in ms as seconds, with a decimal comma where it is not whole (a
 // run length wrapped from a huge number of seconds).
 std::string Seconds(std::int32_t runDurationMs) {
   const auto ms = static_cast<std::uint64_t>(runDurationMs);
-  std::string text = Decimal(ms / 1000);
+  std::string text = std::to_string(ms / 1000);
   if (const std::uint64_t rest = ms % 1000; rest != 0) {
-    std::string fraction = Decimal(1000 + rest).substr(1);  // three digits, leading zeros kept
+    std::string fraction = std::to_string(1000 + rest).substr(1);  // three digits, leading zeros kept
     fraction.erase(fraction.find_last_not_of('0') + 1);
     text += "," + fraction;
   }
@@ -109,7 +61,7 @@ std::string Runs(std::int32_t runDurationMs) {
 }
 
 // What the reading did to the argument, as predicates of "Das erste Argument ...".
-std::vector<std::string> Reasons(const Reading& reading, std::string_view text) {
+std::vector<std::string> Reasons(const bench::LenientReading& reading, std::string_view text) {
   std::vector<std::string> reasons;
   if (!reading.hasDigits) {
     reasons.push_back("enth\xE4lt keine Zahl");
@@ -124,7 +76,7 @@ std::vector<std::string> Reasons(const Reading& reading, std::string_view text) 
   if (reading.negative && reading.magnitude > 0) reasons.push_back("ist negativ");
   if (reading.magnitude > kLongestSeconds) {
     reasons.push_back("liegt jenseits der l\xE4ngsten m\xF6glichen Laufzeit von " +
-                      Decimal(kLongestSeconds) + " Sekunden (knapp 25 Tage)");
+                      std::to_string(kLongestSeconds) + " Sekunden (knapp 25 Tage)");
   }
   return reasons;
 }
@@ -139,7 +91,7 @@ std::string RunLengthNote(const char* firstArgument, std::string_view optionAdvi
     return "Das erste Argument ist leer und ergibt " + Runs(durationMs) +
            ", wie ohne Angabe.";
   }
-  const Reading reading = Read(text);
+  const bench::LenientReading reading = bench::ScanLenientInteger(text, kLongestSeconds + 1);
   if (IsPlain(reading, text)) return {};
 
   std::string note = "Das erste Argument " + Quoted(text) + " ";

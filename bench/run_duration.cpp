@@ -1,5 +1,7 @@
 #include "bench/run_duration.h"
 
+#include <algorithm>
+
 namespace bench {
 namespace {
 
@@ -12,29 +14,37 @@ int DigitValue(char c) {
 
 }  // namespace
 
-std::int64_t ReadLenientInteger(std::string_view text) {
+LenientReading ScanLenientInteger(std::string_view text, std::uint64_t magnitudeCap) {
+  LenientReading reading;
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
+    reading.negative = text[i] == '-';
     ++i;
   }
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i < text.size() && text[i] == '%') {
-    base = 2;
+  if (i < text.size() && (text[i] == '$' || text[i] == '%')) {
+    reading.base = text[i] == '$' ? 16 : 2;
     ++i;
   }
-  std::uint64_t value = 0;  // unsigned, so the wrap-around is defined
+  const auto base = static_cast<std::uint64_t>(reading.base);
   for (; i < text.size(); ++i) {
     const int digit = DigitValue(text[i]);
-    if (digit >= base) break;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (digit >= reading.base) break;
+    reading.hasDigits = true;
+    const auto value = static_cast<std::uint64_t>(digit);
+    reading.wrapped = reading.wrapped * base + value;  // unsigned: the wrap-around is defined
+    // Held below the cap before multiplying, so the magnitude itself never wraps.
+    reading.magnitude = reading.magnitude > magnitudeCap / base
+                            ? magnitudeCap
+                            : std::min(reading.magnitude * base + value, magnitudeCap);
   }
-  if (negative) value = ~value + 1;
+  reading.end = i;
+  return reading;
+}
+
+std::int64_t ReadLenientInteger(std::string_view text) {
+  const LenientReading reading = ScanLenientInteger(text, 0);
+  const std::uint64_t value = reading.negative ? ~reading.wrapped + 1 : reading.wrapped;
   return static_cast<std::int64_t>(value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,9 +9,21 @@ namespace bench {
 // Run length in ms when the command line names none.
 inline constexpr std::int32_t kDefaultRunDurationMs = 10000;
 
-// Reads a whole number the lenient way: blanks and TABs skipped, one optional sign,
-// "$" for hexadecimal, "%" for binary, digits up to the first other character, 64-bit
-// wrap-around; no digits give 0. It never fails.
+// What the lenient reading of a whole number takes from a text: blanks and TABs skipped,
+// one optional sign, "$" for hexadecimal, "%" for binary, digits up to the first other
+// character.
+struct LenientReading {
+  std::size_t end = 0;  // octets read; the rest of the text plays no part
+  bool hasDigits = false;
+  bool negative = false;
+  int base = 10;
+  std::uint64_t wrapped = 0;    // the digits' value with 64-bit wrap-around, sign not applied
+  std::uint64_t magnitude = 0;  // the digits' value held at `magnitudeCap` instead of wrapping
+};
+LenientReading ScanLenientInteger(std::string_view text, std::uint64_t magnitudeCap);
+
+// Reads a whole number the lenient way (ScanLenientInteger), with 64-bit wrap-around; no
+// digits give 0. It never fails.
 std::int64_t ReadLenientInteger(std::string_view text);
 
 // Run length from the first command-line argument (nullptr when there is none): seconds

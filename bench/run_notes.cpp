@@ -7,6 +7,7 @@
 #include "bench/object_numbers.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
+#include "bench/work_count.h"
 
 namespace bench {
 namespace {
@@ -165,6 +166,16 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const R
   std::string picture = CheckedPictureNote(device, run, circumstances.surfaceWidth,
                                            circumstances.surfaceHeight);
   if (!picture.empty()) notes.push_back(std::move(picture));
+  return notes;
+}
+
+std::vector<std::string> RunNotes(TestScene& scene, const RunState& state,
+                                  const RunResults& results,
+                                  const RunCircumstances& circumstances) {
+  std::vector<std::string> notes = FinishedRunNotes(scene.Device, state, results, circumstances);
+  std::string work = CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
+                                     circumstances.surfaceHeight);
+  if (!work.empty()) notes.push_back(std::move(work));
   return notes;
 }
 

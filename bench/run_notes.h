@@ -59,11 +59,18 @@ struct RunCircumstances {
 // dialog) is forgotten: it was not the run's.
 void NoteRunStart(seams::GraphicsDevice& device, RunCircumstances& circumstances);
 
-// Every note for the run just finished, in the order they are printed. Asks the device for
-// the compositing manager now and one that started during the run, the refresh rate and
-// the last frame.
+// The notes on the run just finished that the device can tell without drawing, in the order
+// they are printed. Asks the device for the compositing manager now and one that started
+// during the run, the refresh rate and the last frame.
 std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances);
+
+// Every note for the run just finished: FinishedRunNotes, then the count of one more frame's
+// work (CheckedWorkNote), which comes last because the picture check reads back the run's
+// own last frame. An undisturbed run gets none.
+std::vector<std::string> RunNotes(TestScene& scene, const RunState& state,
+                                  const RunResults& results,
+                                  const RunCircumstances& circumstances);
 
 }  // namespace bench

@@ -13,7 +13,7 @@ target_link_libraries(os INTERFACE posix_os)
 # and the ways the process ends outside the program's flow (memory, threads, a lost or
 # stopped display, no session bus, close signals). Qt's core only for its message handler.
 add_room(startup startup/display_check.cpp startup/display_choice.cpp startup/x11_answer.cpp
-                 startup/process_guard.cpp startup/wayland_ping.cpp startup/wayland_watchdog.cpp
+                 startup/process_guard.cpp startup/raw_stderr.cpp startup/wayland_ping.cpp startup/wayland_watchdog.cpp
                  startup/close_signals.cpp)
 target_link_libraries(startup PUBLIC Qt6::Core PRIVATE posix_os encoding PkgConfig::XCB)
 

@@ -30,6 +30,9 @@ std::string GlString(GLenum name) {
 }
 
 // Handles events until `window` is on the screen or `waited` has run kExposeTimeoutMs.
+// Qt's platform is Wayland (native, not XWayland).
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 bool WaitUntilExposed(QWindow* window, const QElapsedTimer& waited) {
   while (window != nullptr && !window->isExposed() &&
          waited.elapsed() < GlBenchDevice::kExposeTimeoutMs) {
@@ -61,7 +64,7 @@ bool GlBenchDevice::OpenSurface(int window, int x, int y, int width, int height)
   // would be measured blind: that is a failure, not a run.
   QElapsedTimer waited;
   waited.start();
-  const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  const bool wayland = OnWayland();
   if (wayland && !WaitUntilExposed(host->window()->windowHandle(), waited)) return false;
   auto* surfaceWindow = new SurfaceWindow(*this);
   surfaceWindow->setFormat(SurfaceFormat());
@@ -164,8 +167,7 @@ const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
       "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber f\xFCr "
       "Wayland installiert ist (eglinfo nennt ihn).",
       "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? kEglTexts
-                                                                              : kGlxTexts;
+  return OnWayland() ? kEglTexts : kGlxTexts;
 }
 
 seams::RendererInfo GlBenchDevice::Renderer() {

@@ -18,6 +18,7 @@
 #include "encoding/message_line.h"
 #include "os/file_access.h"
 #include "os/standard_streams.h"
+#include "startup/raw_stderr.h"
 
 namespace startup {
 namespace {
@@ -34,16 +35,6 @@ struct EndingMessage {
 };
 std::vector<EndingMessage> g_endingMessages;
 QtMessageHandler g_previousMessageHandler = nullptr;
-
-void WriteAll(const std::string& line) {
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
-}
 
 [[noreturn]] void OnTerminate() {
   if (const std::exception_ptr current = std::current_exception()) {
@@ -63,7 +54,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   for (const EndingMessage& ending : g_endingMessages) {
     if (message.startsWith(ending.prefix)) {
       std::cout.flush();  // the result lines printed so far come first
-      WriteAll(ending.line);
+      WriteToStderr(ending.line);
       _exit(ending.exitCode);
     }
   }
@@ -106,7 +97,7 @@ const char* OutOfMemoryText() {
   return text.c_str();
 }
 
-void SayOutOfMemory() { WriteAll(g_outOfMemoryLine); }
+void SayOutOfMemory() { WriteToStderr(g_outOfMemoryLine); }
 
 void KeepFromLaunchingSessionBus() {
   const std::optional<std::string> address = os::EnvironmentValue("DBUS_SESSION_BUS_ADDRESS");

@@ -10,20 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "startup/raw_stderr.h"
 #include "startup/wayland_ping.h"
 
 namespace startup {
 namespace {
-
-void WriteToStderr(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
-}
 
 [[noreturn]] void Watch(const std::string& socketPath, const std::string& line, int periodMs,
                         int timeoutMs, int exitCode) {
