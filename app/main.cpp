@@ -17,6 +17,7 @@
 #include "startup/close_signals.h"
 #include "startup/display_check.h"
 #include "gl_device/gl_bench_device.h"
+#include "posix_os/lock_file_copies.h"
 #include "posix_os/monotonic_clock.h"
 #include "startup/process_guard.h"
 #include "qt_toolkit/qt_toolkit.h"
@@ -72,8 +73,9 @@ int Run(int argc, char** argv) {
     toolkit.WatchCloseSignals(closeSignals, startup::CloseSignalCaught);
     gl_device::GlBenchDevice device(toolkit);
     posix_os::MonotonicClock clock;
+    posix_os::LockFileCopies copies;
     settings::UserSettings userSettings;
-    app::World world{toolkit, device, clock, userSettings, out, err,
+    app::World world{toolkit, device, clock, copies, userSettings, out, err,
                      static_cast<std::uint32_t>(gettid())};
     exitCode = app::RunProgramOrEndOutOfMemory(
         world, runLengthArgument, startup::SayOutOfMemory,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/object_numbers.h"
@@ -79,19 +80,25 @@ std::optional<int> PassSplashAndHint(World& world) {
 struct BenchWindow {
   int window = 0;
   seams::Size client;  // the surface's size in pixels
+  // The warning that a software renderer draws, for every results dialog; empty when the
+  // graphics card draws.
+  std::string rendererWarning;
 };
 
-// The renderer line on stdout; on stderr a warning when the figures will be the
-// processor's rather than the graphics card's.
-void SayRenderer(World& world, seams::Size client) {
+// The renderer line on stdout. When the figures will be the processor's rather than the
+// graphics card's, a warning on stderr, which is returned (code page 1252) for the results
+// dialog; else nothing is returned.
+std::string SayRenderer(World& world, seams::Size client) {
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   const seams::RendererInfo info = world.device.Renderer();
   world.out << RendererLine(texts.api, info, client) << std::endl;
-  if (IsSoftwareRasteriser(info)) {
-    world.err << encoding::kMessagePrefix << "Gezeichnet wird mit dem Software-Rasterisierer "
-              << info.renderer << ", der Messwert gibt also die Leistung des Prozessors an, nicht die der "
-              << "Grafikkarte. " << encoding::Cp1252ToUtf8(texts.measureCard) << std::endl;
-  }
+  if (!IsSoftwareRasteriser(info)) return {};
+  const std::string warning =
+      "Gezeichnet wird mit dem Software-Renderer " + encoding::Utf8ToCp1252(info.renderer) +
+      ", jeder Messwert gibt also die Leistung des Prozessors an, nicht die der Grafikkarte. " +
+      std::string(texts.measureCard);
+  encoding::WriteMessageLine(world.err, warning);
+  return warning;
 }
 
 // Nothing, after the failure is said, when the surface cannot be made.
@@ -106,9 +113,9 @@ std::optional<BenchWindow> OpenBenchWindow(World& world) {
     SayNoGraphics(world, world.device.ApiTexts().noSurface);
     return std::nullopt;
   }
-  SayRenderer(world, client);
+  std::string rendererWarning = SayRenderer(world, client);
   toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
-  return BenchWindow{window, client};
+  return BenchWindow{window, client, std::move(rendererWarning)};
 }
 
 // The test scene's texture filled with noise seeded by the thread and the time. False,
@@ -124,16 +131,27 @@ bool BuildScene(World& world, bench::TestScene& scene) {
   return false;
 }
 
-// A finished run: its result line on stdout, then its notes on stderr.
+// A finished run: its result line on stdout, then its notes on stderr and into the notes
+// the results dialog shows.
 void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState& state,
                    bench::RunResults& results, const bench::RunCircumstances& circumstances) {
   const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
   world.out << encoding::Cp1252ToUtf8(line) << std::endl;
   // Notes on what makes the figure compare less well; an undisturbed run gets none.
-  const std::vector<std::string> notes = bench::RunNotes(scene, state, results, circumstances);
+  const std::vector<std::string> notes =
+      bench::RunNotes(scene, world.copies, state, results, circumstances);
   for (const std::string& note : notes) {
     encoding::WriteMessageLine(world.err, note);
   }
+  bench::RecordRunNotes(notes, results);
+}
+
+// What the results dialog shows under the results: the renderer warning, which holds for
+// every run, then the notes of the runs, newest first.
+std::string DialogNotes(const BenchWindow& benchWindow, const bench::RunResults& results) {
+  if (benchWindow.rendererWarning.empty()) return results.NotesText;
+  if (results.NotesText.empty()) return benchWindow.rendererWarning;
+  return benchWindow.rendererWarning + "\n\n" + results.NotesText;
 }
 
 // The run cycle: the window, surface, scene, run number and results carry over from run to
@@ -150,13 +168,14 @@ int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& sce
   circumstances.surfaceWidth = benchWindow.client.width;
   circumstances.surfaceHeight = benchWindow.client.height;
   for (;;) {
-    bench::NoteRunStart(world.device, circumstances);
+    bench::NoteRunStart(world.device, world.copies, circumstances);
     if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
         bench::RunOutcome::Stopped) {
       return 0;
     }
     SayRunOutcome(world, scene, state, results, circumstances);
-    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText) == ui::ResultsAnswer::End) {
+    if (ui::ShowResultsDialog(toolkit, window, results.ResultsText,
+                              DialogNotes(benchWindow, results)) == ui::ResultsAnswer::End) {
       return 0;
     }
   }

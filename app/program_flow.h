@@ -7,6 +7,7 @@
 
 #include "seams/graphics_device.h"
 #include "seams/clock.h"
+#include "seams/program_copies.h"
 #include "seams/toolkit.h"
 #include "settings/settings_seam.h"
 
@@ -17,6 +18,7 @@ struct World {
   seams::Toolkit& toolkit;
   seams::GraphicsDevice& device;
   seams::Clock& clock;
+  seams::ProgramCopies& copies;  // other copies of the program running beside this one
   settings::SettingsSource& settingsSource;  // the user's settings file
   std::ostream& out;  // figures for scripts: the renderer, each run's result line (UTF-8)
   std::ostream& err;  // warnings and failures

@@ -125,9 +125,27 @@ std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation) {
          "Lauf misst sie.";
 }
 
-void NoteRunStart(seams::GraphicsDevice& device, RunCircumstances& circumstances) {
+std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount) {
+  const std::string drawn = frameCount == 1 ? "wurde nur 1 Bild"
+                                            : "wurden nur " + std::to_string(frameCount) + " Bilder";
+  return "In " + Run(runNumber) + " " + drawn + " gezeichnet, weniger als ein Block von " +
+         std::to_string(kFramesPerSample) + " Bildern, daher hat der Lauf keinen Messwert (NaN). "
+         "Ein l\xE4" "ngerer Lauf ergibt einen Messwert.";
+}
+
+std::string OtherCopyNote(std::int32_t runNumber) {
+  return "In " + Run(runNumber) + " lief der Grafikkarten-Benchmark zugleich noch ein weiteres "
+         "Mal, und beide k\xF6nnen sich die Grafikkarte geteilt haben. Der Messwert ist mit "
+         "ungest\xF6rten L\xE4" "ufen nicht vergleichbar. Beenden Sie den anderen Benchmark und "
+         "wiederholen Sie die Messung.";
+}
+
+void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
+                  RunCircumstances& circumstances) {
   circumstances.compositorAtStart = device.Compositor();
   device.CompositorStartedMeanwhile();
+  circumstances.otherCopyAtStart = copies.OtherCopyRunning();
+  circumstances.copiesStartedAtStart = copies.CopiesStarted();
 }
 
 std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
@@ -142,11 +160,13 @@ std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNu
   return check.wrongPixels > 0 ? WrongPictureNote(runNumber, check) : std::string();
 }
 
-std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
+std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
+                                          seams::ProgramCopies& copies, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances) {
   std::vector<std::string> notes;
   const std::int32_t run = state.RunNumber;
+  if (state.FrameSamples.empty()) notes.push_back(TooFewFramesNote(run, state.FrameCount));
   if (state.FrameSamples.size() == 1) notes.push_back(OneBlockNote(run, results.FpsDeviation));
   if (state.HiddenFrames > 0) notes.push_back(HiddenRunNote(run, state.HiddenMs));
   if (circumstances.surfaceWidth < kQuadSize || circumstances.surfaceHeight < kQuadSize) {
@@ -159,6 +179,11 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const R
   if (compositor.empty()) compositor = std::move(started);
   if (compositor.empty()) compositor = circumstances.compositorAtStart;
   if (!compositor.empty()) notes.push_back(CompositorNote(run, compositor));
+  // Running at the start, running now, or started in between (perhaps gone again).
+  if (circumstances.otherCopyAtStart || copies.OtherCopyRunning() ||
+      copies.CopiesStarted() != circumstances.copiesStartedAtStart) {
+    notes.push_back(OtherCopyNote(run));
+  }
   const double refreshHz = device.RefreshRateHz();
   if (const int divisor = DisplayRateDivisor(results.AverageFps, results.FpsDeviation, refreshHz)) {
     notes.push_back(DisplayRateNote(run, refreshHz, divisor));
@@ -169,14 +194,26 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const R
   return notes;
 }
 
-std::vector<std::string> RunNotes(TestScene& scene, const RunState& state,
-                                  const RunResults& results,
+std::vector<std::string> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
+                                  const RunState& state, const RunResults& results,
                                   const RunCircumstances& circumstances) {
-  std::vector<std::string> notes = FinishedRunNotes(scene.Device, state, results, circumstances);
+  std::vector<std::string> notes =
+      FinishedRunNotes(scene.Device, copies, state, results, circumstances);
   std::string work = CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
                                      circumstances.surfaceHeight);
   if (!work.empty()) notes.push_back(std::move(work));
   return notes;
+}
+
+void RecordRunNotes(const std::vector<std::string>& notes, RunResults& results) {
+  std::string run;
+  for (const std::string& note : notes) {
+    if (!run.empty()) run += "\n\n";
+    run += note;
+  }
+  if (run.empty()) return;
+  if (!results.NotesText.empty()) run += "\n\n";
+  results.NotesText.insert(0, run);
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "seams/graphics_device.h"
+#include "seams/program_copies.h"
 #include "bench/run_loop.h"
 #include "bench/run_statistics.h"
 
@@ -41,6 +42,10 @@ std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int diviso
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor);
 // A run of exactly one block: its spread is that of one block time, 0 whatever the run was.
 std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation);
+// A run shorter than one block: it has no figure, only NaN.
+std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount);
+// Another copy of the program ran at some time during the run.
+std::string OtherCopyNote(std::int32_t runNumber);
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.
@@ -52,25 +57,34 @@ struct RunCircumstances {
   int surfaceWidth = 512;
   int surfaceHeight = 512;
   std::string compositorAtStart;  // the compositing manager seen before the first frame
+  bool otherCopyAtStart = false;  // another copy of the program ran before the first frame
+  std::uint64_t copiesStartedAtStart = 0;  // ProgramCopies::CopiesStarted then
 };
 
-// Asks the device what FinishedRunNotes compares with, just before a run's first frame:
-// the compositing manager running then. One that started and ended before (in the results
-// dialog) is forgotten: it was not the run's.
-void NoteRunStart(seams::GraphicsDevice& device, RunCircumstances& circumstances);
+// Asks what FinishedRunNotes compares with, just before a run's first frame: the compositing
+// manager running then, and the other copies of the program. A compositing manager that
+// started and ended before (in the results dialog) is forgotten: it was not the run's.
+void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
+                  RunCircumstances& circumstances);
 
-// The notes on the run just finished that the device can tell without drawing, in the order
-// they are printed. Asks the device for the compositing manager now and one that started
-// during the run, the refresh rate and the last frame.
-std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device, const RunState& state,
+// The notes on the run just finished that can be told without drawing, in the order they are
+// printed. Asks the device for the compositing manager now and one that started during the
+// run, the refresh rate and the last frame; asks `copies` whether another copy runs now or
+// started during the run.
+std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
+                                          seams::ProgramCopies& copies, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances);
 
 // Every note for the run just finished: FinishedRunNotes, then the count of one more frame's
 // work (CheckedWorkNote), which comes last because the picture check reads back the run's
 // own last frame. An undisturbed run gets none.
-std::vector<std::string> RunNotes(TestScene& scene, const RunState& state,
-                                  const RunResults& results,
+std::vector<std::string> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
+                                  const RunState& state, const RunResults& results,
                                   const RunCircumstances& circumstances);
+
+// Puts the notes of the run just finished in front of NotesText, one paragraph each, with an
+// empty line between two notes. No notes leave it as it is.
+void RecordRunNotes(const std::vector<std::string>& notes, RunResults& results);
 
 }  // namespace bench

@@ -21,7 +21,7 @@ float StdDevOfSamples(std::span<const float> samples);
 // "+Infinity", "-Infinity" and "NaN". Independent of the process locale.
 std::string FormatDecimalComma(float value);
 
-// The figures of the last finished run and every result line so far.
+// The figures of the last finished run, and every result line and note so far.
 struct RunResults {
   float MeanFrameMs = 0.0f;    // ms per frame, mean of the block means
   float StdDevFrameMs = 0.0f;  // ms, spread of the block means
@@ -30,6 +30,9 @@ struct RunResults {
   // One line per finished run, newest first, separated by single LFs, none at the end.
   // Code page 1252: "±" is the byte 0xB1.
   std::string ResultsText;
+  // The notes on every finished run that has some, newest run first: one paragraph a note,
+  // an empty line between two. Code page 1252, like ResultsText.
+  std::string NotesText;
 };
 
 // " Lauf <run> : <fps> ( ± <spread> )" in code page 1252.

@@ -4,7 +4,7 @@
 # The system services on POSIX.
 add_room(posix_os posix_os/file_access.cpp posix_os/user_folders.cpp posix_os/monotonic_clock.cpp
                   posix_os/standard_streams.cpp posix_os/locale_encoding.cpp
-                  posix_os/program_streams.cpp)
+                  posix_os/program_streams.cpp posix_os/lock_file_copies.cpp)
 target_link_libraries(posix_os PUBLIC os seams)
 # Whatever uses the services of os/ gets them from here.
 target_link_libraries(os INTERFACE posix_os)

@@ -1,5 +1,8 @@
 #include "encoding/cp1252.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace encoding {
 namespace {
 
@@ -27,6 +30,46 @@ std::string Cp1252ToUtf8(std::string_view text) {
       out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (unit & 0x3F));
     }
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                          : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu
+                                                                                  : lead & 0x07u;
+    bool wellFormed = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; wellFormed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      wellFormed = (next & 0xC0u) == 0x80u;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    // Overlong forms and surrogates are not characters.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (wellFormed && (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) ||
+                       code > 0x10FFFF)) {
+      wellFormed = false;
+    }
+    if (!wellFormed) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    i += static_cast<std::size_t>(length);
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    const char16_t* const found = std::find(std::begin(kHighRange), std::end(kHighRange), code);
+    out += found != std::end(kHighRange)
+               ? static_cast<char>(0x80 + (found - std::begin(kHighRange)))
+               : '?';
   }
   return out;
 }

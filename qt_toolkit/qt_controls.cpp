@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
+
+#include <cmath>
 
 #include "qt_toolkit/program_widgets.h"
 #include "qt_toolkit/qt_text.h"
@@ -98,6 +101,52 @@ int QtToolkit::AddTextBox(int x, int y, int width, int height) {
   return AddControl(box, x, y, width, height);
 }
 
+namespace {
+
+// The wrapped box: read-only, selectable, wrapped to its width, scrolling only downwards.
+// Its frame has the same room around the line as the unwrapped box's.
+void SetUpWrappedBox(QTextEdit& box) {
+  box.setReadOnly(true);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.setFocusPolicy(Qt::StrongFocus);
+  box.setAcceptRichText(false);
+  box.setLineWrapMode(QTextEdit::WidgetWidth);
+  box.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  box.setTabChangesFocus(true);
+  box.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box.setContextMenuPolicy(Qt::NoContextMenu);
+  box.setStyleSheet(QStringLiteral("QTextEdit { margin: 1px; padding: 1px; }"));
+  box.verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+}  // namespace
+
+int QtToolkit::AddWrappedTextBox(int x, int y, int width, int height) {
+  QWidget* parent = WindowWidget(m_currentWindow);
+  if (parent == nullptr) return seams::kNoControl;
+  auto* box = new QTextEdit(parent);
+  SetUpWrappedBox(*box);
+  return AddControl(box, x, y, width, height);
+}
+
+int QtToolkit::WrappedTextBoxHeight(std::string_view text, int width) {
+  // A box like the real one, laid out but never shown, tells the room its frame takes and
+  // the height of the text wrapped to what is left of the width.
+  QTextEdit probe;
+  SetUpWrappedBox(probe);
+  probe.setFont(m_defaultFont);
+  probe.setAttribute(Qt::WA_DontShowOnScreen);
+  probe.setGeometry(0, 0, width, 1000);
+  probe.show();
+  probe.setPlainText(FromCp1252(text));
+  QTextDocument* document = probe.document();
+  document->setTextWidth(probe.viewport()->width());
+  const int frame = probe.height() - probe.viewport()->height();
+  probe.hide();
+  return frame + static_cast<int>(std::ceil(document->size().height()));
+}
+
 void QtToolkit::SetControlFont(int control, int font) {
   QWidget* widget = ControlWidget(control);
   const auto it = m_fonts.find(font);
@@ -109,6 +158,9 @@ void QtToolkit::SetControlText(int control, std::string_view text) {
   if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
     box->setPlainText(FromCp1252(text));  // LF starts a new line; shown from the top
     box->moveCursor(QTextCursor::Start);
+  } else if (auto* wrapped = qobject_cast<QTextEdit*>(widget)) {
+    wrapped->setPlainText(FromCp1252(text));
+    wrapped->moveCursor(QTextCursor::Start);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(FromCp1252(text));
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

@@ -54,6 +54,8 @@ class QtToolkit final : public seams::Toolkit {
   int AddButton(int x, int y, int width, int height, std::string_view text,
                 bool isDefault) override;
   int AddTextBox(int x, int y, int width, int height) override;
+  int AddWrappedTextBox(int x, int y, int width, int height) override;
+  int WrappedTextBoxHeight(std::string_view text, int width) override;
   void SetControlFont(int control, int font) override;
   void SetControlText(int control, std::string_view text) override;
   void SetFocus(int control) override;

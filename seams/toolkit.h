@@ -84,6 +84,12 @@ class Toolkit {
                         bool isDefault) = 0;
   // Read-only, multi-line, unwrapped, scroll bars as needed, selectable, a tab stop.
   virtual int AddTextBox(int x, int y, int width, int height) = 0;
+  // Read-only, multi-line, each line wrapped at word boundaries to the box's width, a
+  // vertical scroll bar as needed, selectable, a tab stop.
+  virtual int AddWrappedTextBox(int x, int y, int width, int height) = 0;
+  // The height in pixels that a wrapped text box `width` pixels wide, in the default font,
+  // needs to show `text` whole without a scroll bar.
+  virtual int WrappedTextBoxHeight(std::string_view text, int width) = 0;
   virtual void SetControlFont(int control, int font) = 0;
   // The text may be read until the control is gone; the caller keeps it alive.
   virtual void SetControlText(int control, std::string_view text) = 0;

@@ -1,5 +1,6 @@
 #include "ui/results_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/dialog_answer.h"
@@ -7,11 +8,28 @@
 #include "ui/window_titles.h"
 
 namespace ui {
+namespace {
 
-ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
-                                std::string_view resultsText) {
+// The notes box lies between the results box and the buttons, as wide as the results box;
+// the dialog grows by its height and the gap above it.
+constexpr int kNotesTop = 125;
+constexpr int kNotesGap = 10;
+// At least the warning mark's height; from the largest height on, the box scrolls.
+constexpr int kNotesMinHeight = 48;
+constexpr int kNotesMaxHeight = 200;
+
+}  // namespace
+
+ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText,
+                                std::string_view notesText) {
   const std::string text(resultsText);
-  const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 170,
+  const std::string notes(notesText);
+  const int notesHeight =
+      notes.empty() ? 0
+                    : std::clamp(toolkit.WrappedTextBoxHeight(notes, 290), kNotesMinHeight,
+                                 kNotesMaxHeight);
+  const int grown = notes.empty() ? 0 : notesHeight + kNotesGap;
+  const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 170 + grown,
                                         ui::kWindowTitle, seams::WindowStyle::Titled, owner);
 
   // Asked for at 32 x 32; the control takes the picture's 48 x 48.
@@ -25,8 +43,17 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
 
   const int textBox = toolkit.AddTextBox(90, 45, 290, 70);
   toolkit.SetControlText(textBox, text);
-  const int repeat = toolkit.AddButton(100, 130, 95, 24, "Wiederholen", false);
-  const int quit = toolkit.AddButton(205, 130, 95, 24, "Beenden", true);
+  // The notes, marked with the warning triangle beside them as the results are with their
+  // icon; Tab reaches them after the results.
+  int warning = -1;
+  if (!notes.empty()) {
+    warning = toolkit.DecodeImage(seams::kToolkitChooses, "hint_icon");
+    toolkit.AddImage(20, kNotesTop, 32, 32, warning);
+    const int notesBox = toolkit.AddWrappedTextBox(90, kNotesTop, 290, notesHeight);
+    toolkit.SetControlText(notesBox, notes);
+  }
+  const int repeat = toolkit.AddButton(100, 130 + grown, 95, 24, "Wiederholen", false);
+  const int quit = toolkit.AddButton(205, 130 + grown, 95, 24, "Beenden", true);
   toolkit.SetFocus(quit);
   // The benchmark window's Escape carries the number of Return here, so while that window
   // is active Escape counts as Return and finds no focused button (app/number_agreements.cpp
@@ -34,7 +61,7 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
   toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
   toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
 
-  // Return in the text box does nothing; everything but "Wiederholen" ends the program.
+  // Return in a text box does nothing; everything but "Wiederholen" ends the program.
   ButtonAnswer answer = ButtonAnswer::Pending;
   while (answer == ButtonAnswer::Pending) {
     answer = ButtonDialogAnswer(toolkit.WaitEvent(), toolkit, repeat, quit);
@@ -42,6 +69,7 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
 
   toolkit.CloseWindow(dialog);
   if (icon >= 0) toolkit.ReleaseImage(icon);
+  if (warning >= 0) toolkit.ReleaseImage(warning);
   return answer == ButtonAnswer::Yes ? ResultsAnswer::Repeat : ResultsAnswer::End;
 }
 

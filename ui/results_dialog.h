@@ -14,7 +14,11 @@ enum class ResultsAnswer { End = 0, Repeat = 1 };
 // on `owner`, and waits for the user. Returns Repeat for "Wiederholen" and End for every
 // other way out ("Beenden", Escape, a close request of any window). The dialog is closed on
 // return, after its owner has been made the active window again.
+// Notes on the figures (code page 1252, wrapped to the box's width) stand below the
+// results, marked by a warning triangle; the dialog grows to hold them, up to a height from
+// which their box scrolls. Without notes it is the plain dialog of 400 x 170.
 // Needs the default control font set and the heading font loaded.
-ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText);
+ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText,
+                                std::string_view notesText = {});
 
 }  // namespace ui

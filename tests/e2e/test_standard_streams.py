@@ -39,7 +39,7 @@ class StandardStreamsTest(unittest.TestCase):
                     if 1 not in closed:
                         self.assertIn(" Lauf 1 : ", app.stdout())
                     if 2 not in closed:
-                        self.assertIn("Software-Rasterisierer", app.stderr())
+                        self.assertIn("Software-Renderer", app.stderr())
                         self.assertNotIn("Das erste Argument", app.stderr())  # plain
                 finally:
                     app.close()  # a hung start must not leave its windows to the next row

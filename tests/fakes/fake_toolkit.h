@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -102,6 +103,21 @@ class FakeToolkit final : public seams::Toolkit {
   }
   int AddTextBox(int x, int y, int w, int h) override {
     return TabStop(Control("textbox", x, y, w, h));
+  }
+  int AddWrappedTextBox(int x, int y, int w, int h) override {
+    return TabStop(Control("wrapped textbox", x, y, w, h));
+  }
+  // A line of 14 pixels for every started 40 characters of each LF-separated line, plus 8.
+  int WrappedTextBoxHeight(std::string_view text, int) override {
+    int lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      lines += std::max<int>(1, static_cast<int>((end - start + 39) / 40));
+      if (end == text.size()) break;
+      start = end + 1;
+    }
+    return 14 * lines + 8;
   }
   void SetControlFont(int control, int font) override {
     Log("font of " + std::to_string(control) + " " + std::to_string(font));

@@ -7,7 +7,10 @@
 #include <optional>
 #include <sstream>
 
+#include "bench/run_notes.h"
+#include "encoding/cp1252.h"
 #include "fakes/fake_device.h"
+#include "fakes/fake_program_copies.h"
 #include "fakes/fake_settings.h"
 #include "fakes/fake_toolkit.h"
 #include "fakes/scripted_clock.h"
@@ -23,9 +26,10 @@ struct FlowFixture : ::testing::Test {
   fakes::FakeToolkit toolkit;
   fakes::FakeDevice device;
   fakes::ScriptedClock clock{5000};
+  fakes::FakeProgramCopies copies;
   std::ostringstream out;
   std::ostringstream err;
-  app::World world{toolkit, device, clock, config, out, err, 42};
+  app::World world{toolkit, device, clock, copies, config, out, err, 42};
   int frames = 0;
 
   void SetUp() override {
@@ -86,6 +90,25 @@ struct DialogAnswers {
   }
 };
 
+// The notes each results dialog showed, in the order the dialogs opened; "" for a dialog
+// without notes.
+std::vector<std::string> DialogNotes(const fakes::FakeToolkit& toolkit) {
+  std::vector<std::string> notes;
+  std::string box;
+  for (const std::string& line : toolkit.log) {
+    if (line.rfind("open 1", 0) == 0 && line.size() > 9 && line[9] == ' ') notes.emplace_back();
+    const std::size_t wrapped = line.find(" wrapped textbox");
+    if (line.rfind("control ", 0) == 0 && wrapped != std::string::npos) {
+      box = "text of " + line.substr(8, wrapped - 8) + " '";
+    }
+    if (!box.empty() && line.rfind(box, 0) == 0) {
+      notes.back() = line.substr(box.size(), line.size() - box.size() - 1);
+      box.clear();
+    }
+  }
+  return notes;
+}
+
 TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
   DialogAnswers user{toolkit, {true, true, false}};
   user.Install();
@@ -115,6 +138,7 @@ TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
                              " 400x170 'Grafikkarten-Benchmark | Tessolar' titled owner 0");
   }
   EXPECT_EQ(toolkit.log.back(), "release image 902") << "the last dialog closed";
+  EXPECT_EQ(DialogNotes(toolkit), (std::vector<std::string>{"", "", ""})) << "undisturbed runs";
 
   // Each finished run's line on stdout, as UTF-8, in the order the runs finished.
   EXPECT_EQ(out.str(),
@@ -161,7 +185,7 @@ TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
 }
 
 // Everything that makes a figure compare less well, each said once per run it touched, on
-// stderr after the run's result line; stdout and the dialog stay as they are.
+// stderr after the run's result line; stdout stays as it is.
 TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
   DialogAnswers user{toolkit, {true, false}};
   user.Install();
@@ -246,6 +270,9 @@ TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
   EXPECT_EQ(frames, 2);                        // and the frame counted after it
   EXPECT_EQ(toolkit.titles.size(), 1u);
   EXPECT_NE(out.str().find("\n Lauf 1 : NaN ( \xC2\xB1 NaN )\n"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "grafikkarten-benchmark: " +
+                           encoding::Cp1252ToUtf8(bench::TooFewFramesNote(1, 1)) + "\n");
+  EXPECT_EQ(DialogNotes(toolkit), (std::vector<std::string>{bench::TooFewFramesNote(1, 1)}));
 }
 
 TEST_F(FlowFixture, SurfaceTakesTheClientSizeTheWindowGot) {
@@ -270,7 +297,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
     failingDevice.textureWorks = row.texture;
     std::ostringstream failOut;
     std::ostringstream failErr;
-    app::World failing{failingToolkit, failingDevice, clock, config, failOut, failErr, 1};
+    app::World failing{failingToolkit, failingDevice, clock, copies, config, failOut, failErr, 1};
     EXPECT_EQ(app::RunProgram(failing, "1"), app::kExitNoGraphics);
     EXPECT_EQ(failingToolkit.errors, 1);
     EXPECT_EQ(failingDevice.presents, 0);
@@ -302,11 +329,38 @@ TEST_F(FlowFixture, ExhaustedMemoryDuringARunIsAFailureWithItsMessageBox) {
   EXPECT_EQ(out.str().find("Lauf"), std::string::npos);
 }
 
-TEST_F(FlowFixture, SoftwareRendererIsWarnedAbout) {
-  device.renderer.renderer = "llvmpipe (LLVM 15)";
-  EscapeAfterFrame(1);
+// Every note of every run since the start reaches the results dialog, newest run first,
+// each as it went to stderr; the software renderer's warning holds for all runs and comes
+// first. The result lines stay as they are.
+TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
+  DialogAnswers user{toolkit, {true, true, false}};
+  user.Install();
+  device.renderer.renderer = "llvmpipe (LLVM 15, \xC3\xBC)";  // UTF-8, as a driver gives it
+  device.onPresent = [this] {
+    ++frames;
+    device.hidden = frames > 30 && frames <= 45;  // in run 1 only
+    if (frames == 211) ++copies.started;  // a copy starts in run 3 and ends before its end
+    copies.otherRunning = frames > 210 && frames < 250;
+    clock.now += 10;
+  };
   EXPECT_EQ(app::RunProgram(world, "1"), 0);
-  EXPECT_NE(err.str().find("Software"), std::string::npos);
+  const std::string warning =
+      "Gezeichnet wird mit dem Software-Renderer llvmpipe (LLVM 15, \xFC), jeder Messwert gibt "
+      "also die Leistung des Prozessors an, nicht die der Grafikkarte. " +
+      std::string(device.ApiTexts().measureCard);
+  const std::string hidden = bench::HiddenRunNote(1, 150);
+  const std::string copy = bench::OtherCopyNote(3);
+  EXPECT_EQ(DialogNotes(toolkit),
+            (std::vector<std::string>{warning + "\n\n" + hidden, warning + "\n\n" + hidden,
+                                      warning + "\n\n" + copy + "\n\n" + hidden}));
+  EXPECT_EQ(err.str(), "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(warning) + "\n" +
+                           "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(hidden) + "\n" +
+                           "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(copy) + "\n");
+  EXPECT_EQ(out.str(),
+            "OpenGL: llvmpipe (LLVM 15, \xC3\xBC); 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
+            " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
+            " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n"
+            " Lauf 3 : 100,00 ( \xC2\xB1 0,00 )\n");
 }
 
 // The hint gate between the splash and the benchmark window, with the settings file's
@@ -356,7 +410,7 @@ TEST_F(FlowFixture, HintGateTable) {
       if (frames > 0) gate.events.push_back({EventKind::Shortcut, 0, 1});
     };
     frames = 0;
-    app::World started{gate, device, clock, home, out, err, 7};
+    app::World started{gate, device, clock, copies, home, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
 
     const auto& log = gate.log;
@@ -395,7 +449,7 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
       if (again.CurrentWindow() >= 1000 && again.events.empty()) user.Act(user.Take());
     };
     again.onPoll = [&] { again.events.push_back({EventKind::Shortcut, 0, 1}); };
-    app::World started{again, device, clock, home, out, err, 7};
+    app::World started{again, device, clock, copies, home, out, err, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(again.log[3], "image splash");
     EXPECT_EQ(again.log[8],
@@ -425,7 +479,7 @@ TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
     };
     gate.onPoll = [&] { gate.events.push_back({EventKind::Shortcut, 0, 1}); };
     std::ostringstream gateErr;
-    app::World started{gate, device, clock, home, out, gateErr, 7};
+    app::World started{gate, device, clock, copies, home, out, gateErr, 7};
     EXPECT_EQ(app::RunProgram(started, "1"), 0);
     EXPECT_EQ(gateErr.str(),
               "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert. Die Datei " +

@@ -94,4 +94,84 @@ TEST(ResultsDialog, ShowsACopyWhateverTheCallerDoesWithItsText) {
   EXPECT_EQ(shownWhileOpen, " Lauf 1 : 9,78 ( \xB1 0,41 )");
 }
 
+// Notes grow the dialog by their box and its gap; the box lies between the results and the
+// buttons with the warning triangle beside it, and is reached by Tab after the results.
+TEST(ResultsDialog, NotesStandUnderTheResultsInABoxTheDialogGrowsFor) {
+  fakes::FakeToolkit toolkit;
+  const std::string notes = "In Lauf 2 war etwas.\n\nIn Lauf 1 war etwas anderes.";
+  toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
+  EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, notes), ResultsAnswer::End);
+  // Three lines of 14 pixels and 8 for the frame: 50, 10 more for the gap.
+  EXPECT_EQ(toolkit.log, (std::vector<std::string>{
+      "open 1000 400x230 'Grafikkarten-Benchmark | Tessolar' titled owner 0",
+      "image results_icon",
+      "control 100 image 900 at 20,50 32x32",
+      "control 101 left text 'Ergebnisse' at 90,20 290x25",
+      "font of 101 5",
+      "control 102 right text 'Angaben in FPS' at 200,20 180x25",
+      "control 103 textbox at 90,45 290x70",
+      std::string("text of 103 '") + kTwoRuns + "'",
+      "image hint_icon",
+      "control 104 image 901 at 20,125 32x32",
+      "control 105 wrapped textbox at 90,125 290x50",
+      "text of 105 '" + notes + "'",
+      "control 106 button 'Wiederholen' at 100,190 95x24",
+      "control 107 default button 'Beenden' at 205,190 95x24",
+      "shortcut 1000 Return 1",
+      "shortcut 1000 Escape 0",
+      "close 1000",
+      "release image 900",
+      "release image 901",
+  }));
+}
+
+TEST(ResultsDialog, TheNotesBoxIsNeverLowerThanItsMarkNorHigherThanTheScreenAllows) {
+  struct Row {
+    std::string notes;
+    const char* box;
+    const char* window;
+  };
+  const Row rows[] = {
+      {"Kurz.", "control 105 wrapped textbox at 90,125 290x48", "400x228"},
+      {std::string(4000, 'x'), "control 105 wrapped textbox at 90,125 290x200", "400x380"},
+  };
+  for (const Row& row : rows) {
+    fakes::FakeToolkit toolkit;
+    toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
+    ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, row.notes);
+    EXPECT_EQ(toolkit.log[0], std::string("open 1000 ") + row.window +
+                                  " 'Grafikkarten-Benchmark | Tessolar' titled owner 0");
+    EXPECT_EQ(toolkit.log[10], row.box);
+  }
+}
+
+TEST(ResultsDialog, WithNotesTabGoesResultsNotesButtonsAndReturnInTheNotesDoesNothing) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> actions;
+    ResultsAnswer result;
+  };
+  using enum ResultsAnswer;
+  const Row rows[] = {
+      {"Return at once: Beenden has the focus", {"return"}, End},
+      {"Shift+Tab to Wiederholen, Return", {"shift+tab", "return"}, Repeat},
+      {"Shift+Tab twice: the notes; Return does nothing", {"shift+tab", "shift+tab", "return",
+                                                           "escape"}, End},
+      {"Tab twice: the notes", {"tab", "tab", "return", "escape"}, End},
+      {"four Tabs come back to Beenden", {"tab", "tab", "tab", "tab", "return"}, End},
+      {"three Tabs reach Wiederholen", {"tab", "tab", "tab", "return"}, Repeat},
+      {"a click into the notes is ignored", {"click wrapped textbox", "click 'Wiederholen'"},
+       Repeat},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeToolkit toolkit;
+    ScriptedUser user{toolkit, {row.actions.begin(), row.actions.end()}, 1000};
+    user.Install();
+    EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, "In Lauf 1 war etwas."),
+              row.result);
+    EXPECT_TRUE(user.actions.empty()) << "the dialog returned before the last action";
+  }
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_device.h"
+#include "fakes/fake_program_copies.h"
 
 namespace {
 
@@ -114,7 +116,8 @@ TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
        {bench::HiddenRunNote(4, 10), bench::SmallSurfaceNote(4, 1, 1),
         bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1),
         bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr"),
-        bench::OneBlockNote(4, 0.0f)}) {
+        bench::OneBlockNote(4, 0.0f), bench::TooFewFramesNote(4, 19),
+        bench::OtherCopyNote(4)}) {
     EXPECT_NE(note.find("Lauf 4 "), std::string::npos) << note;
     EXPECT_EQ(note.find(':'), std::string::npos) << note;
     EXPECT_EQ(note.find('\n'), std::string::npos) << note;
@@ -124,24 +127,26 @@ TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
 
 TEST(FinishedRunNotes, AnUndisturbedRunGetsNone) {
   fakes::FakeDevice device;
+  fakes::FakeProgramCopies copies;
   device.texels.assign(1024u * 1024u, 0xFF000000u);
   device.presentedFrame.assign(512u * 512u, 0xFF000000u);  // the scene over black texels
   device.refreshHz = 60.0;
   bench::RunState state;
   state.RunNumber = 1;
+  state.FrameSamples = {91.0f, 92.0f};
   bench::RunResults results;
   results.AverageFps = 10.94f;
   results.FpsDeviation = 0.2f;
-  EXPECT_TRUE(bench::FinishedRunNotes(device, state, results, {}).empty());
+  EXPECT_TRUE(bench::FinishedRunNotes(device, copies, state, results, {}).empty());
 
   device.presentedFrame[512 * 511 + 511] = 0xFF000010u;  // one pixel off
-  const std::vector<std::string> notes = bench::FinishedRunNotes(device, state, results, {});
+  const std::vector<std::string> notes = bench::FinishedRunNotes(device, copies, state, results, {});
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("(0,00 % der Pixel weichen ab, um bis zu 16 von 255 Stufen)"),
             std::string::npos);
 
   device.presentedFrame.clear();  // a device that cannot read back: nothing to judge
-  EXPECT_TRUE(bench::FinishedRunNotes(device, state, results, {}).empty());
+  EXPECT_TRUE(bench::FinishedRunNotes(device, copies, state, results, {}).empty());
 }
 
 // A device and run state whose run gives no note unless a test changes something.
@@ -155,33 +160,94 @@ struct QuietRun {
     results.FpsDeviation = 0.05f;
   }
   std::vector<std::string> Notes(const bench::RunCircumstances& circumstances = {}) {
-    return bench::FinishedRunNotes(device, state, results, circumstances);
+    return bench::FinishedRunNotes(device, copies, state, results, circumstances);
   }
   fakes::FakeDevice device;
+  fakes::FakeProgramCopies copies;
   bench::RunState state;
   bench::RunResults results;
 };
 
-TEST(FinishedRunNotes, ASpreadFromOneBlockIsSaidToMeasureNothing) {
+// Too few frames for a block gives no figure at all; one block gives a spread of nothing.
+TEST(FinishedRunNotes, ARunOfNoBlockOrOneBlockIsSaidToMeasureLittle) {
   struct Row {
     std::vector<float> samples;
-    bool noted;
+    std::int32_t frames;
+    const char* note;  // nullptr: none
   };
-  const Row rows[] = {{{}, false}, {{128.0f}, true}, {{128.0f, 128.0f}, false}};
+  const Row rows[] = {
+      {{}, 13,
+       "In Lauf 2 wurden nur 13 Bilder gezeichnet, weniger als ein Block von 20 Bildern, daher "
+       "hat der Lauf keinen Messwert (NaN). Ein l\xE4ngerer Lauf ergibt einen Messwert."},
+      {{}, 1,
+       "In Lauf 2 wurde nur 1 Bild gezeichnet, weniger als ein Block von 20 Bildern, daher hat "
+       "der Lauf keinen Messwert (NaN). Ein l\xE4ngerer Lauf ergibt einen Messwert."},
+      {{128.0f}, 20,
+       "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (\xB1 0,00) "
+       "beruht also auf einer einzigen Blockzeit und sagt nichts dar\xFC" "ber, wie "
+       "gleichm\xE4\xDFig der Lauf war. Ein l\xE4ngerer Lauf misst sie."},
+      {{128.0f, 128.0f}, 40, nullptr},
+  };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.samples.size());
+    SCOPED_TRACE(row.frames);
     QuietRun run;
     run.state.FrameSamples = row.samples;
-    run.results.FpsDeviation = 0.0f;
+    run.state.FrameCount = row.frames;
+    run.results.FpsDeviation = row.samples.empty() ? NAN : 0.0f;
     const std::vector<std::string> notes = run.Notes();
-    ASSERT_EQ(notes.size(), row.noted ? 1u : 0u);
-    if (row.noted) {
-      EXPECT_EQ(notes[0],
-                "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (\xB1 0,00) "
-                "beruht also auf einer einzigen Blockzeit und sagt nichts dar\xFC" "ber, wie "
-                "gleichm\xE4\xDFig der Lauf war. Ein l\xE4ngerer Lauf misst sie.");
+    ASSERT_EQ(notes.size(), row.note != nullptr ? 1u : 0u);
+    if (row.note != nullptr) {
+      EXPECT_EQ(notes[0], row.note);
     }
   }
+}
+
+// Another copy of the program counts when it ran at any time of the run: at its start, at
+// its end, or only in between (started and gone again, told by the count of starts).
+TEST(FinishedRunNotes, AnotherCopyOfTheProgramDuringTheRunIsNoted) {
+  struct Row {
+    const char* name;
+    bool atStart;
+    bool atEnd;
+    int startedMeanwhile;
+    bool noted;
+  };
+  const Row rows[] = {
+      {"alone", false, false, 0, false},
+      {"running all along", true, true, 0, true},
+      {"ended during the run", true, false, 0, true},
+      {"started during the run", false, true, 1, true},
+      {"started and ended during the run", false, false, 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QuietRun run;
+    run.copies.started = 7;
+    run.copies.otherRunning = row.atStart;
+    bench::RunCircumstances circumstances;
+    bench::NoteRunStart(run.device, run.copies, circumstances);
+    run.copies.otherRunning = row.atEnd;
+    run.copies.started += static_cast<std::uint64_t>(row.startedMeanwhile);
+    const std::vector<std::string> notes = run.Notes(circumstances);
+    ASSERT_EQ(notes.size(), row.noted ? 1u : 0u);
+    if (row.noted) {
+      EXPECT_EQ(notes[0], bench::OtherCopyNote(2));
+    }
+  }
+  EXPECT_EQ(bench::OtherCopyNote(3),
+            "In Lauf 3 lief der Grafikkarten-Benchmark zugleich noch ein weiteres Mal, und beide "
+            "k\xF6nnen sich die Grafikkarte geteilt haben. Der Messwert ist mit ungest\xF6rten "
+            "L\xE4ufen nicht vergleichbar. Beenden Sie den anderen Benchmark und wiederholen Sie "
+            "die Messung.");
+}
+
+TEST(RecordRunNotes, NewestRunFirstOneParagraphANoteAndRunsWithoutNotesLeaveNoTrace) {
+  bench::RunResults results;
+  bench::RecordRunNotes({"In Lauf 1 a.", "In Lauf 1 b."}, results);
+  bench::RecordRunNotes({}, results);
+  EXPECT_EQ(results.NotesText, "In Lauf 1 a.\n\nIn Lauf 1 b.");
+  bench::RecordRunNotes({"In Lauf 3 c."}, results);
+  EXPECT_EQ(results.NotesText, "In Lauf 3 c.\n\nIn Lauf 1 a.\n\nIn Lauf 1 b.");
 }
 
 TEST(FinishedRunNotes, ACompositorOfTheRunIsNamedWhetherAtItsStartEndOrInBetween) {
@@ -204,7 +270,7 @@ TEST(FinishedRunNotes, ACompositorOfTheRunIsNamedWhetherAtItsStartEndOrInBetween
     QuietRun run;
     run.device.compositor = row.atStart;
     bench::RunCircumstances circumstances;
-    bench::NoteRunStart(run.device, circumstances);
+    bench::NoteRunStart(run.device, run.copies, circumstances);
     run.device.compositorStarted = row.meanwhile;
     run.device.compositor = row.atEnd;
     const std::vector<std::string> notes = run.Notes(circumstances);
@@ -221,7 +287,7 @@ TEST(FinishedRunNotes, ACompositorThatCameAndWentBeforeTheRunIsNotTheRuns) {
   QuietRun run;
   run.device.compositorStarted = "xcompmgr";  // during the results dialog before the run
   bench::RunCircumstances circumstances;
-  bench::NoteRunStart(run.device, circumstances);
+  bench::NoteRunStart(run.device, run.copies, circumstances);
   EXPECT_TRUE(run.Notes(circumstances).empty());
 }
 

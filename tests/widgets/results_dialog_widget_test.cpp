@@ -13,11 +13,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
 #include <string>
 
+#include "qt_toolkit/qt_text.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "widgets/dialog_harness.h"
 #include "ui/results_dialog.h"
@@ -63,11 +65,19 @@ struct ResultsDialogWidgets : ::testing::Test {
 
   // Shows the dialog with `text` and runs `inspect` on it from inside its wait.
   ui::ResultsAnswer Show(const std::string& text,
-                         const std::function<void(DialogWidgets&)>& inspect) {
+                         const std::function<void(DialogWidgets&)>& inspect,
+                         const std::string& notes = {}) {
     return widget_tests::ShowAndInspect<DialogWidgets>(
-        toolkit, owner, [&] { return ui::ShowResultsDialog(toolkit, owner, text); }, inspect);
+        toolkit, owner, [&] { return ui::ShowResultsDialog(toolkit, owner, text, notes); },
+        inspect);
   }
 };
+
+// Two notes as the program gives them, code page 1252.
+const std::string kTwoNotes =
+    "In Lauf 2 hat der Treiber nur 1,00 % der Arbeit eines Bildes ausgef\xFChrt, die der "
+    "Messwert voraussetzt. Der Messwert ist mit anderen Grafikkarten nicht vergleichbar.\n\n"
+    "In Lauf 1 war die Zeichenfl\xE4" "che nur 512 \xD7 455 Pixel gro\xDF statt 512 \xD7 512.";
 
 TEST_F(ResultsDialogWidgets, ControlsTakeTheirPlacesTextsAndFonts) {
   const ui::ResultsAnswer result = Show(kTwoRuns, [&](DialogWidgets& d) {
@@ -258,6 +268,75 @@ TEST_F(ResultsDialogWidgets, TextBoxShowsAllFourFrameLines) {
     EXPECT_TRUE(drawn(area.topLeft(), {0, 1}, {-1, 0}, h)) << "left, scale " << scale;
     EXPECT_TRUE(drawn(area.topRight(), {0, 1}, {1, 0}, h)) << "right, scale " << scale;
   });
+}
+
+// With notes: the warning triangle and a wrapped box under the results, the dialog grown by
+// the box so that every line shows without scrolling, the buttons below it, Tab through the
+// results, the notes and the buttons.
+TEST_F(ResultsDialogWidgets, NotesStandWrappedAndWholeUnderTheResults) {
+  const ui::ResultsAnswer result = Show(
+      kTwoRuns,
+      [&](DialogWidgets& d) {
+        auto* notes = d.window->findChild<QTextEdit*>();
+        ASSERT_NE(notes, nullptr);
+        const int height = notes->height();
+        EXPECT_EQ(notes->geometry(), QRect(90, 125, 290, height));
+        EXPECT_GE(height, 48);
+        EXPECT_LT(height, 200) << "two notes fit without scrolling";
+        EXPECT_EQ(d.window->size(), QSize(400, 170 + height + 10));
+        EXPECT_EQ(d.box->geometry(), QRect(90, 45, 290, 70)) << "the results box as ever";
+        EXPECT_EQ(d.repeat->geometry(), QRect(100, 130 + height + 10, 95, 24));
+        EXPECT_EQ(d.quit->geometry(), QRect(205, 130 + height + 10, 95, 24));
+        int marks = 0;
+        for (QLabel* label : d.window->findChildren<QLabel*>()) {
+          if (!label->pixmap().isNull() && label->geometry() == QRect(20, 125, 48, 48)) ++marks;
+        }
+        EXPECT_EQ(marks, 1) << "the warning triangle beside the notes";
+
+        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(kTwoNotes));
+        EXPECT_TRUE(notes->isReadOnly());
+        EXPECT_EQ(notes->font().family(), "Arial");
+        EXPECT_EQ(notes->font().pointSize(), 9);
+        EXPECT_EQ(notes->horizontalScrollBar()->maximum(), 0) << "wrapped, never sideways";
+        EXPECT_EQ(notes->verticalScrollBar()->maximum(), 0) << "every line shows";
+        EXPECT_GT(notes->document()->size().height(), 4 * QFontMetrics(notes->font()).height())
+            << "the notes wrap into several lines";
+        QTest::keyClicks(notes, "xyz");
+        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(kTwoNotes)) << "read-only";
+
+        ASSERT_EQ(QApplication::focusWidget(), d.quit);
+        for (QWidget* expected : {static_cast<QWidget*>(d.box), static_cast<QWidget*>(notes),
+                                  static_cast<QWidget*>(d.repeat),
+                                  static_cast<QWidget*>(d.quit)}) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), expected);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), notes);
+        QTest::keyClick(notes, Qt::Key_Return);  // nothing in the notes
+        QTest::keyClick(notes, Qt::Key_Escape);
+      },
+      kTwoNotes);
+  EXPECT_EQ(result, ui::ResultsAnswer::End);
+}
+
+// Many notes: the dialog grows only so far, and the box scrolls from its first line.
+TEST_F(ResultsDialogWidgets, ManyNotesScrollInABoxOfBoundedHeight) {
+  std::string many;
+  for (int run = 12; run >= 1; --run) many += kTwoNotes + (run > 1 ? "\n\n" : "");
+  Show(
+      kTwoRuns,
+      [&](DialogWidgets& d) {
+        auto* notes = d.window->findChild<QTextEdit*>();
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->geometry(), QRect(90, 125, 290, 200));
+        EXPECT_EQ(d.window->size(), QSize(400, 380));
+        EXPECT_GT(notes->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(notes->verticalScrollBar()->isVisible());
+        EXPECT_EQ(notes->verticalScrollBar()->value(), 0) << "the newest notes on top";
+      },
+      many);
 }
 
 }  // namespace
