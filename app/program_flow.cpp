@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/clock_step.h"
 #include "bench/object_numbers.h"
 #include "bench/run_duration.h"
 #include "bench/run_loop.h"
@@ -167,6 +168,8 @@ int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& sce
   bench::RunCircumstances circumstances;
   circumstances.surfaceWidth = benchWindow.client.width;
   circumstances.surfaceHeight = benchWindow.client.height;
+  // Once, before the first run's frames: how coarsely the run's clock steps.
+  circumstances.clockStepMs = bench::MeasureClockStepMs(world.clock);
   for (;;) {
     bench::NoteRunStart(world.device, world.copies, circumstances);
     if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==

@@ -10,11 +10,13 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
   state.RunStartMs = clock.NowMs();
   state.LastSampleMs = state.RunStartMs;
   state.FrameSamples.clear();
+  state.FineFrameSamples.clear();
   state.FrameCount = 0;
   ++state.RunNumber;
   state.HiddenFrames = 0;
   state.HiddenMs = 0;
   std::uint32_t frameStartMs = state.RunStartMs;
+  state.LastFineSampleNs = clock.FineNowNs();
   ProgressTitleBuffer title;
   for (;;) {
     DrawTestFrame(scene);
@@ -30,9 +32,13 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
     toolkit.SetWindowTitle(window,
                            FormatProgressTitle(state.WindowTitle, state.ProgressPercent, title));
     if (state.FrameCount % kFramesPerSample == 0) {
+      const std::int64_t fineNowNs = clock.FineNowNs();
       const auto blockMs = static_cast<float>(seams::MsBetween(state.NowMs, state.LastSampleMs));
       state.FrameSamples.push_back(blockMs / static_cast<float>(kFramesPerSample));
       state.LastSampleMs = state.NowMs;
+      const double fineBlockMs = static_cast<double>(fineNowNs - state.LastFineSampleNs) / 1e6;
+      state.FineFrameSamples.push_back(static_cast<float>(fineBlockMs / kFramesPerSample));
+      state.LastFineSampleNs = fineNowNs;
     }
     const seams::Event event = toolkit.PollEvent();
     if (event.kind == seams::EventKind::CloseRequest) return RunOutcome::Stopped;

@@ -26,6 +26,9 @@ struct RunState {
   std::string_view WindowTitle;
   std::int32_t RunNumber = 0;       // 1-based number of the current run; never reset
   std::vector<float> FrameSamples;  // ms per frame, mean of one block of 20 frames each
+  // The same blocks timed by the fine clock, read once at each block's end: what the spread
+  // is when the millisecond clock steps too coarsely for the blocks.
+  std::vector<float> FineFrameSamples;
   // Frames of the last run that had no window on the screen to be shown in, and the ms
   // they took; the figure of such a run compares less well with others.
   std::int32_t HiddenFrames = 0;
@@ -34,14 +37,16 @@ struct RunState {
   std::uint32_t RunStartMs = 0;    // at the start of the run
   std::uint32_t LastSampleMs = 0;  // at the end of the last block of 20 frames (RunStartMs first)
   std::uint32_t NowMs = 0;         // right after the latest frame
+  std::int64_t LastFineSampleNs = 0;  // the fine clock at the end of the last block
   std::int32_t ElapsedMs = 0;      // NowMs - RunStartMs
   std::int32_t FrameCount = 0;     // frames drawn in the run
   float ProgressPercent = 0.0f;    // the run's progress, at most 100
 };
 
 // One timed run in `window`: frames back to back until RunDurationMs have passed (at least
-// one frame), the progress title after every frame, a sample every 20 frames, one
-// non-blocking event poll per frame; frames the device could not show count into HiddenMs.
+// one frame), the progress title after every frame, a sample every 20 frames (from the
+// millisecond clock, and one from the fine clock beside it), one non-blocking event poll per
+// frame; frames the device could not show count into HiddenMs.
 // Finished when the time is up, Stopped when a close request or kEscapeShortcut asked to stop.
 RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
                       seams::Clock& clock, int window);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "bench/clock_step.h"
 #include "bench/object_numbers.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
@@ -15,6 +16,14 @@ namespace {
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
 std::string Run(std::int32_t runNumber) { return "Lauf " + std::to_string(runNumber); }
+
+// The spread in frames per second of the blocks as the fine clock timed them, worked out as
+// the result line's is.
+float FineFpsDeviation(const RunState& state) {
+  RunResults fine;
+  RecordRunResult(state.FineFrameSamples, state.RunNumber, fine);
+  return fine.FpsDeviation;
+}
 
 }  // namespace
 
@@ -140,6 +149,16 @@ std::string OtherCopyNote(std::int32_t runNumber) {
          "wiederholen Sie die Messung.";
 }
 
+std::string CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs, float meanFrameMs,
+                            float fpsDeviation, float fineFpsDeviation) {
+  return "In " + Run(runNumber) + " ging die Millisekundenuhr in Schritten von " +
+         std::to_string(stepMs) + " ms, l\xE4" "nger als ein Bild im Mittel dauerte (" +
+         FormatDecimalComma(meanFrameMs) + " ms). Die Streuung (\xB1 " +
+         FormatDecimalComma(fpsDeviation) + ") gibt daher die Uhr an, nicht die Grafikkarte. "
+         "Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen betr\xE4gt "
+         "sie \xB1 " + FormatDecimalComma(fineFpsDeviation) + ".";
+}
+
 void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
                   RunCircumstances& circumstances) {
   circumstances.compositorAtStart = device.Compositor();
@@ -168,6 +187,10 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
   const std::int32_t run = state.RunNumber;
   if (state.FrameSamples.empty()) notes.push_back(TooFewFramesNote(run, state.FrameCount));
   if (state.FrameSamples.size() == 1) notes.push_back(OneBlockNote(run, results.FpsDeviation));
+  if (ClockTooCoarse(circumstances.clockStepMs, results.MeanFrameMs)) {
+    notes.push_back(CoarseClockNote(run, circumstances.clockStepMs, results.MeanFrameMs,
+                                    results.FpsDeviation, FineFpsDeviation(state)));
+  }
   if (state.HiddenFrames > 0) notes.push_back(HiddenRunNote(run, state.HiddenMs));
   if (circumstances.surfaceWidth < kQuadSize || circumstances.surfaceHeight < kQuadSize) {
     notes.push_back(SmallSurfaceNote(run, circumstances.surfaceWidth, circumstances.surfaceHeight));

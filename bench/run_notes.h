@@ -46,6 +46,11 @@ std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation);
 std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount);
 // Another copy of the program ran at some time during the run.
 std::string OtherCopyNote(std::int32_t runNumber);
+// The millisecond clock stepped by `stepMs`, longer than a frame took on average
+// (`meanFrameMs`): the spread `fpsDeviation` is the clock's; `fineFpsDeviation` is the spread
+// of the same blocks by the fine clock.
+std::string CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs, float meanFrameMs,
+                            float fpsDeviation, float fineFpsDeviation);
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.
@@ -59,6 +64,7 @@ struct RunCircumstances {
   std::string compositorAtStart;  // the compositing manager seen before the first frame
   bool otherCopyAtStart = false;  // another copy of the program ran before the first frame
   std::uint64_t copiesStartedAtStart = 0;  // ProgramCopies::CopiesStarted then
+  std::int32_t clockStepMs = 0;  // how far the millisecond clock moves (MeasureClockStepMs)
 };
 
 // Asks what FinishedRunNotes compares with, just before a run's first frame: the compositing

@@ -69,6 +69,7 @@ class PassClock final : public seams::Clock {
     m_sink = m_clock.NowMs();
     return m_calls++;
   }
+  std::int64_t FineNowNs() override { return m_clock.FineNowNs(); }
 
  private:
   posix_os::MonotonicClock m_clock;

@@ -12,4 +12,10 @@ std::uint32_t MonotonicClock::NowMs() {
   return static_cast<std::uint32_t>(ms);
 }
 
+std::int64_t MonotonicClock::FineNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 }  // namespace posix_os

@@ -10,6 +10,10 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::uint32_t NowMs() = 0;
+  // The system's fine clock, in nanoseconds from an arbitrary origin, never going back. It
+  // tells what the millisecond clock cannot when that steps coarsely; read once per block of
+  // frames at most, never per frame.
+  virtual std::int64_t FineNowNs() = 0;
 };
 
 // Signed 32-bit difference later - earlier, correct across the wrap.

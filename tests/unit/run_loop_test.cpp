@@ -131,6 +131,28 @@ TEST_F(RunFixture, SamplesEveryTwentyFramesFirstBlockFromRunStart) {
   EXPECT_EQ(toolkit.titles.back(), "Grafikkarten-Benchmark | Tessolar - 100 %");
 }
 
+// The fine clock times the same blocks, read once at the run's start and once at each
+// block's end, never per frame; here it runs on while the millisecond clock steps by 16 ms.
+TEST_F(RunFixture, TheFineClockTimesTheSameBlocksReadOncePerBlock) {
+  frameMs = {0};
+  clock.fineNs = 0;
+  device.onPresent = [this] {
+    ++frames;
+    clock.fineNs += 250'000;                   // 0.25 ms a frame
+    if (frames % 64 == 0) clock.now += 16;     // the coarse clock's step
+  };
+  EXPECT_EQ(Run(64), RunOutcome::Finished);   // four steps of 16 ms: 256 frames
+  EXPECT_EQ(frames, 256);
+  EXPECT_EQ(clock.fineReadings, 1 + 12);      // the start and 12 whole blocks
+  ASSERT_EQ(state.FineFrameSamples.size(), 12u);
+  for (const float sample : state.FineFrameSamples) EXPECT_EQ(sample, 0.25f);
+  ASSERT_EQ(state.FrameSamples.size(), 12u);
+  EXPECT_EQ(state.FrameSamples[0], 0.0f);  // blocks that read 0 ms or a whole step
+  EXPECT_EQ(state.FrameSamples[3], 0.8f);
+  Run(64);
+  EXPECT_EQ(state.FineFrameSamples.size(), 12u) << "emptied at the start of each run";
+}
+
 TEST_F(RunFixture, RunAcrossClockWrapLastsItsDuration) {
   clock.now = 0xFFFFFF00u;  // wraps 256 ms into the run
   frameMs = {7};

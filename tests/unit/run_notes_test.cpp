@@ -117,7 +117,7 @@ TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
         bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1),
         bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr"),
         bench::OneBlockNote(4, 0.0f), bench::TooFewFramesNote(4, 19),
-        bench::OtherCopyNote(4)}) {
+        bench::OtherCopyNote(4), bench::CoarseClockNote(4, 15, 0.25f, 100.0f, 1.0f)}) {
     EXPECT_NE(note.find("Lauf 4 "), std::string::npos) << note;
     EXPECT_EQ(note.find(':'), std::string::npos) << note;
     EXPECT_EQ(note.find('\n'), std::string::npos) << note;
@@ -239,6 +239,46 @@ TEST(FinishedRunNotes, AnotherCopyOfTheProgramDuringTheRunIsNoted) {
             "k\xF6nnen sich die Grafikkarte geteilt haben. Der Messwert ist mit ungest\xF6rten "
             "L\xE4ufen nicht vergleichbar. Beenden Sie den anderen Benchmark und wiederholen Sie "
             "die Messung.");
+}
+
+// A clock step longer than the mean frame makes the spread the clock's: the note names the
+// step and gives the fine clock's spread of the same blocks.
+TEST(FinishedRunNotes, AClockTooCoarseForTheBlocksIsNamedWithTheFineClocksSpread) {
+  struct Row {
+    const char* name;
+    std::int32_t step;
+    std::vector<float> samples;
+    std::vector<float> fine;
+    const char* note;  // nullptr: none
+  };
+  const Row rows[] = {
+      {"10 frames a second on a 1 ms clock", 1, {100.0f, 101.0f}, {100.1f, 100.9f}, nullptr},
+      {"4000 frames a second on a 15 ms clock", 15, {0.0f, 0.75f, 0.0f, 0.0f},
+       {0.25f, 0.25f, 0.25f, 0.25f},
+       "In Lauf 2 ging die Millisekundenuhr in Schritten von 15 ms, l\xE4nger als ein Bild im "
+       "Mittel dauerte (0,19 ms). Die Streuung (\xB1 9237,60) gibt daher die Uhr an, nicht die "
+       "Grafikkarte. Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen "
+       "betr\xE4gt sie \xB1 0,00."},
+      {"every block read 0 ms", 16, {0.0f, 0.0f}, {0.2f, 0.3f},
+       "In Lauf 2 ging die Millisekundenuhr in Schritten von 16 ms, l\xE4nger als ein Bild im "
+       "Mittel dauerte (0,00 ms). Die Streuung (\xB1 NaN) gibt daher die Uhr an, nicht die "
+       "Grafikkarte. Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen "
+       "betr\xE4gt sie \xB1 800,00."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QuietRun run;
+    run.state.FrameSamples = row.samples;
+    run.state.FineFrameSamples = row.fine;
+    bench::RecordRunResult(row.samples, 2, run.results);
+    bench::RunCircumstances circumstances;
+    circumstances.clockStepMs = row.step;
+    const std::vector<std::string> notes = run.Notes(circumstances);
+    ASSERT_EQ(notes.size(), row.note != nullptr ? 1u : 0u);
+    if (row.note != nullptr) {
+      EXPECT_EQ(notes[0], row.note);
+    }
+  }
 }
 
 TEST(RecordRunNotes, NewestRunFirstOneParagraphANoteAndRunsWithoutNotesLeaveNoTrace) {
