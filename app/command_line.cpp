@@ -13,7 +13,10 @@ namespace app {
 
 CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) return CommandLineRequest::kRun;
-  if (std::strcmp(argv[1], "--help") == 0) return CommandLineRequest::kHelp;
+  // "/?" and "-?" as every Windows command-line program takes them; neither is a run length.
+  for (const char* help : {"--help", "/?", "-?"}) {
+    if (std::strcmp(argv[1], help) == 0) return CommandLineRequest::kHelp;
+  }
   if (std::strcmp(argv[1], "--version") == 0) return CommandLineRequest::kVersion;
   return CommandLineRequest::kRun;
 }

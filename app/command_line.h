@@ -8,7 +8,8 @@
 namespace app {
 
 // The two requests a command line can make instead of a benchmark run: a first argument that
-// is exactly "--help" or exactly "--version". Any other first argument is a run length.
+// is exactly "--help" (or "/?" or "-?") or exactly "--version". Any other first argument is a
+// run length.
 enum class CommandLineRequest { kRun, kHelp, kVersion };
 
 CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv);

@@ -25,16 +25,16 @@ inline constexpr std::string_view kLinuxUsage =
     "  --help      diesen Text zeigen\n"
     "  --version   Name und Version zeigen\n"
     "\n"
-    "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, stehen auf der\n"
-    "Standardfehlerausgabe. R\xFC" "ckgabewert: 0, wenn der Benutzer das Programm\n"
-    "beendet; 2, wenn der Benchmark nicht laufen kann; 3, wenn die Verbindung zur\n"
-    "Anzeige abbricht.\n"
+    "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, erscheinen im\n"
+    "Ergebnisfenster und auf der Standardfehlerausgabe. R\xFC" "ckgabewert: 0, wenn\n"
+    "der Benutzer das Programm beendet; 2, wenn der Benchmark nicht laufen kann;\n"
+    "3, wenn die Verbindung zur Anzeige abbricht.\n"
     "\n"
     "Ausf\xFChrlich: man grafikkarten-benchmark\n";
 
 inline constexpr std::string_view kWindowsUsage =
     "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"
-    "        grafikkarten-benchmark.exe --help | --version\n"
+    "        grafikkarten-benchmark.exe --help | /? | --version\n"
     "\n"
     "Misst die F\xFCllrate der Grafikkarte: eine feste Szene wird SEKUNDEN lang\n"
     "(ohne Angabe 10) so schnell wie m\xF6glich gezeichnet, danach zeigt das\n"
@@ -48,11 +48,12 @@ inline constexpr std::string_view kWindowsUsage =
     "  grafikkarten-benchmark.exe $1E                ebenso, hexadezimal\n"
     "  grafikkarten-benchmark.exe 10 > ergebnis.txt  Ergebniszeilen in die Datei\n"
     "\n"
-    "  --help      diesen Text zeigen\n"
+    "  --help, /?  diesen Text zeigen\n"
     "  --version   Name und Version zeigen\n"
     "\n"
-    "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, stehen auf der\n"
-    "Standardfehlerausgabe und in der Debug-Ausgabe (etwa mit DebugView zu sehen).\n"
+    "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, erscheinen im\n"
+    "Ergebnisfenster, auf der Standardfehlerausgabe und in der Debug-Ausgabe\n"
+    "(etwa mit DebugView zu sehen).\n"
     "R\xFC" "ckgabewert: 0, wenn der Benutzer das Programm beendet; 2, wenn der\n"
     "Benchmark nicht laufen kann; 3, wenn das Direct3D-Ger\xE4t verloren ging und\n"
     "sich nicht wiederherstellen lie\xDF.\n";
@@ -63,7 +64,7 @@ inline constexpr std::string_view kLinuxRunLengthAdvice =
     "Die Laufzeit in Sekunden steht als erstes Argument vor den Qt-Optionen (etwa "
     "grafikkarten-benchmark 10 -platform xcb).";
 inline constexpr std::string_view kWindowsRunLengthAdvice =
-    "Das Programm kennt au\xDF" "er --help und --version keine Optionen; die Laufzeit in "
+    "Das Programm kennt au\xDF" "er --help, /? und --version keine Optionen; die Laufzeit in "
     "Sekunden steht als erstes Argument (etwa grafikkarten-benchmark.exe 10).";
 
 }  // namespace app

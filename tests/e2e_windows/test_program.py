@@ -109,7 +109,9 @@ class Runs(unittest.TestCase):
 class Requests(unittest.TestCase):
     def test_help_and_version_answer_on_a_redirected_output(self):
         for request, begins in (("--version", "Grafikkarten-Benchmark "),
-                                ("--help", "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n")):
+                                ("--help", "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"),
+                                ("/?", "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"),
+                                ("-?", "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n")):
             with self.subTest(request=request):
                 app = wine_util.launch(self, [request])
                 self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
@@ -122,8 +124,9 @@ class Requests(unittest.TestCase):
         self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
         self.assertIn("grafikkarten-benchmark: Das erste Argument \u201e-platform\u201c "
                       "enth\u00e4lt keine Zahl und ergibt L\u00e4ufe von genau einem Bild. Das "
-                      "Programm kennt au\u00dfer --help und --version keine Optionen; die Laufzeit "
-                      "in Sekunden steht als erstes Argument (etwa grafikkarten-benchmark.exe 10).",
+                      "Programm kennt au\u00dfer --help, /? und --version keine Optionen; die "
+                      "Laufzeit in Sekunden steht als erstes Argument (etwa "
+                      "grafikkarten-benchmark.exe 10).",
                       app.stderr())
 
 
