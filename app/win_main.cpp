@@ -1,5 +1,6 @@
 // Entry point of the Windows program: wires the program's flow to the implementations of its
-// seams (Win32 windows and controls, Direct3D 9, timeGetTime) and returns its exit code.
+// seams (Win32 windows and controls, Direct3D 9, timeGetTime, the other copies running) and
+// returns its exit code.
 #include <windows.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "os/standard_streams.h"
 #include "settings/user_settings.h"
 #include "win_os/multimedia_clock.h"
+#include "win_os/named_copies.h"
 #include "win_os/program_streams.h"
 #include "win_toolkit/win_toolkit.h"
 
@@ -67,8 +69,9 @@ int Run(int argc, char** argv) {
   d3d_device::D3dBenchDevice device(
       [&toolkit](int window) { return toolkit.NativeWindow(window); }, lostForGood);
   win_os::MultimediaClock clock;
+  win_os::NamedCopies copies;
   settings::UserSettings userSettings;
-  app::World world{toolkit, device, clock, userSettings, out, err,
+  app::World world{toolkit, device, clock, copies, userSettings, out, err,
                    static_cast<std::uint32_t>(GetCurrentThreadId())};
   // The run length is the first argument as the system split the command line.
   const int exitCode = app::RunProgramOrEndOutOfMemory(world, argc > 1 ? argv[1] : nullptr,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win_toolkit/win_toolkit.h"
+#include "win_toolkit/wrapped_text_box.h"
 
 namespace win_toolkit {
 namespace {
@@ -93,6 +94,17 @@ int WinToolkit::AddTextBox(int x, int y, int width, int height) {
   return number;
 }
 
+int WinToolkit::AddWrappedTextBox(int x, int y, int width, int height) {
+  const int number = AddControl(m_richEditClass, kWrappedTextBoxStyle, kWrappedTextBoxExStyle,
+                                x, y, width, height, {}, ControlKind::WrappedTextBox);
+  if (number != seams::kNoControl) WrapToWindow(m_controls.at(number).handle);
+  return number;
+}
+
+int WinToolkit::WrappedTextBoxHeight(std::string_view text, int width) {
+  return MeasureWrappedTextBox(m_richEditClass, m_defaultFont, text, width);
+}
+
 void WinToolkit::SetControlFont(int control, int font) {
   const HWND handle = ControlWindow(control);
   const HFONT handleOfFont = Font(font);
@@ -107,7 +119,7 @@ void WinToolkit::SetControlText(int control, std::string_view text) {
   // The control keeps its own copy; every LF of the text box's text starts a new line.
   const std::string copy(text);
   SetWindowTextA(handle, copy.c_str());
-  if (it->second.kind == ControlKind::TextBox) {
+  if (it->second.kind == ControlKind::TextBox || it->second.kind == ControlKind::WrappedTextBox) {
     SendMessageA(handle, EM_SETSEL, 0, 0);  // shown from its first line
     SendMessageA(handle, EM_SCROLLCARET, 0, 0);
   }

@@ -49,6 +49,8 @@ class WinToolkit final : public seams::Toolkit {
   int AddButton(int x, int y, int width, int height, std::string_view text,
                 bool isDefault) override;
   int AddTextBox(int x, int y, int width, int height) override;
+  int AddWrappedTextBox(int x, int y, int width, int height) override;
+  int WrappedTextBoxHeight(std::string_view text, int width) override;
   void SetControlFont(int control, int font) override;
   void SetControlText(int control, std::string_view text) override;
   void SetFocus(int control) override;
@@ -68,7 +70,7 @@ class WinToolkit final : public seams::Toolkit {
   HFONT Font(int font) const;
 
  private:
-  enum class ControlKind { Image, Text, CheckBox, Button, TextBox };
+  enum class ControlKind { Image, Text, CheckBox, Button, TextBox, WrappedTextBox };
 
   struct ControlRecord {
     HWND handle = nullptr;  // a child of its window, destroyed with it

@@ -5,6 +5,12 @@
 //                                     PATH: opens it, reads HideTip, writes N, closes it;
 //                                     says "<value read> <ReadOnlyCause>" and the closing
 //                                     message (or "-") on stdout, one line each
+//   win_os_probe.exe copy NAME        one copy of the program among those named NAME: says
+//                                     "<slot> <copies started> <other copy running: 0/1>" on
+//                                     stdout and runs until its standard input ends
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +20,7 @@
 
 #include "os/standard_streams.h"
 #include "settings/settings_file.h"
+#include "win_os/named_copies.h"
 #include "win_os/program_streams.h"
 
 namespace {
@@ -39,6 +46,18 @@ int Session(const char* path, int tick) {
   return 0;
 }
 
+int Copy(const char* name) {
+  os::OpenClosedStandardStreams();
+  win_os::NamedCopies copies(std::wstring(name, name + std::strlen(name)));  // ASCII
+  win_os::ProgramOutput() << copies.Slot() << ' ' << copies.CopiesStarted() << ' '
+                          << copies.OtherCopyRunning() << '\n' << std::flush;
+  char ignored = 0;
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &ignored, 1, &got, nullptr) && got > 0) {
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,5 +65,6 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "session") == 0) {
     return Session(argv[2], std::atoi(argv[3]));
   }
+  if (argc == 3 && std::strcmp(argv[1], "copy") == 0) return Copy(argv[2]);
   return 2;
 }

@@ -249,4 +249,90 @@ ProbeResult RunProbe(const std::string& arguments, ProbeStreams streams, const s
   return result;
 }
 
+RunningProbe::RunningProbe(const std::string& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE childInput = nullptr;
+  HANDLE childOutput = nullptr;
+  if (!CreatePipe(&childInput, &m_input, &inherit, 0) ||
+      !CreatePipe(&m_output, &childOutput, &inherit, 0)) {
+    ADD_FAILURE() << "no pipes: error " << GetLastError();
+    return;
+  }
+  SetHandleInformation(m_input, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(m_output, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = childInput;
+  start.hStdOutput = childOutput;
+  start.hStdError = nullptr;
+  std::string commandLine = "\"";
+  commandLine += ProbePath();
+  commandLine += "\" ";
+  commandLine += arguments;
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &start, &m_child)) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+    m_child = {};
+  }
+  // Only the child holds these ends now: its end closes the output, the test's the input.
+  CloseHandle(childInput);
+  CloseHandle(childOutput);
+}
+
+RunningProbe::~RunningProbe() {
+  Kill();
+  for (HANDLE handle : {m_input, m_output}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+}
+
+std::optional<std::string> RunningProbe::ReadLine() {
+  for (;;) {
+    const std::size_t end = m_pending.find('\n');
+    if (end != std::string::npos) {
+      std::string line = m_pending.substr(0, end);
+      m_pending.erase(0, end + 1);
+      return line;
+    }
+    char chunk[256];
+    DWORD got = 0;
+    if (m_output == nullptr || !ReadFile(m_output, chunk, sizeof chunk, &got, nullptr) ||
+        got == 0) {
+      return std::nullopt;
+    }
+    m_pending.append(chunk, got);
+  }
+}
+
+DWORD RunningProbe::End() {
+  if (m_input != nullptr) {
+    CloseHandle(m_input);
+    m_input = nullptr;
+  }
+  return WaitForExit();
+}
+
+void RunningProbe::Kill() {
+  if (m_child.hProcess == nullptr) return;
+  TerminateProcess(m_child.hProcess, 99);
+  WaitForExit();
+}
+
+DWORD RunningProbe::WaitForExit() {
+  DWORD code = 0xFFFFFFFF;
+  if (m_child.hProcess == nullptr) return code;
+  if (WaitForSingleObject(m_child.hProcess, 60000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(m_child.hProcess, &code);
+  } else {
+    ADD_FAILURE() << "the probe did not end within 60 s";
+    TerminateProcess(m_child.hProcess, 99);
+    WaitForSingleObject(m_child.hProcess, 10000);
+  }
+  CloseHandle(m_child.hThread);
+  CloseHandle(m_child.hProcess);
+  m_child = {};
+  return code;
+}
+
 }  // namespace win_os_test

@@ -68,4 +68,29 @@ struct ProbeResult {
 ProbeResult RunProbe(const std::string& arguments, ProbeStreams streams, const std::string& folder,
                      bool asDebugger = false);
 
+// win_os_probe.exe with `arguments`, running until the test ends it: its standard input is a
+// pipe the test holds, its standard output one the test reads line by line.
+class RunningProbe {
+ public:
+  explicit RunningProbe(const std::string& arguments);
+  ~RunningProbe();  // ends it as Kill does, if it still runs
+  RunningProbe(const RunningProbe&) = delete;
+  RunningProbe& operator=(const RunningProbe&) = delete;
+
+  // The next line of its output without the line feed; nothing once the output has ended.
+  std::optional<std::string> ReadLine();
+  // Closes its standard input, on which the probe ends by itself; its exit code.
+  DWORD End();
+  // Ends it at once from outside (TerminateProcess), as a crash or the task manager would.
+  void Kill();
+
+ private:
+  DWORD WaitForExit();
+
+  PROCESS_INFORMATION m_child{};
+  HANDLE m_input = nullptr;   // the write end of its standard input
+  HANDLE m_output = nullptr;  // the read end of its standard output
+  std::string m_pending;      // read, not yet returned
+};
+
 }  // namespace win_os_test

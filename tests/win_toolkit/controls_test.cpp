@@ -219,6 +219,90 @@ TEST_F(ControlsTest, TextBoxShowsTheBytesLineByLineFromTheTop) {
   EXPECT_NE(vertical.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "one line needs none";
 }
 
+SCROLLBARINFO ScrollBarOf(HWND box, LONG which) {
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  EXPECT_TRUE(GetScrollBarInfo(box, which, &bar));
+  return bar;
+}
+
+bool Shows(const SCROLLBARINFO& bar) { return (bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0; }
+
+// The notes under the results, as long as they come: wrapped at spaces, no word cut.
+constexpr const char* kWorkNote =
+    "In Lauf 1 hat der Treiber nur 1,00 % der Arbeit eines Bildes ausgef\xFChrt (ein nach dem "
+    "Lauf gez\xE4hltes Bild ergab 262144 statt 26214400 geschriebene Pixel). Der Messwert gilt "
+    "damit f\xFCr weniger Arbeit, als die Testszene verlangt.";
+
+TEST_F(ControlsTest, WrappedTextBoxWrapsAtSpacesAndIsAsHighAsMeasured) {
+  toolkit->LoadFont(4, "Arial", 9, false);
+  toolkit->SetDefaultFont(4);
+  const std::string twoNotes = std::string(kWorkNote) + "\nIn Lauf 2 lief eine zweite Kopie.";
+  const struct {
+    const char* name;
+    std::string text;
+    int width;
+    int lines;  // at least
+  } rows[] = {{"one short line", "In Lauf 1 war das Fenster verdeckt.", 290, 1},
+              {"a long sentence", kWorkNote, 290, 3},
+              {"two notes, narrow", twoNotes, 160, 8}};
+  Open(0, 400, 600);
+  int y = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int height = toolkit->WrappedTextBoxHeight(row.text, row.width);
+    // As high as measured: every line shown, no scroll bar either way. One pixel lower: the
+    // last line is cut, and the vertical scroll bar comes.
+    for (const int shorter : {0, 1}) {
+      SCOPED_TRACE(shorter);
+      const int box = toolkit->AddWrappedTextBox(10, y, row.width, height - shorter);
+      y += height + 5;
+      const HWND handle = toolkit->ControlWindow(box);
+      toolkit->SetControlText(box, row.text);
+      PumpUntil(*toolkit, [] { return false; }, 100);
+      EXPECT_FALSE(Shows(ScrollBarOf(handle, OBJID_HSCROLL)));
+      EXPECT_EQ(Shows(ScrollBarOf(handle, OBJID_VSCROLL)), shorter == 1) << height;
+      EXPECT_EQ(SendMessageA(handle, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "shown from the top";
+      if (shorter == 1) continue;
+
+      const auto lines = SendMessageA(handle, EM_GETLINECOUNT, 0, 0);
+      EXPECT_GE(lines, row.lines);
+      // Each line after the first starts after a space or a line feed.
+      for (LRESULT line = 1; line < lines; ++line) {
+        const auto start = SendMessageA(handle, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        ASSERT_GT(start, 0);
+        const char before = row.text[static_cast<std::size_t>(start) - 1];
+        EXPECT_TRUE(before == ' ' || before == '\n') << "line " << line << " after " << before;
+      }
+      // The last character lies inside the box's client area, right of the left edge.
+      RECT client = ClientRectOf(handle);
+      POINTL last{};
+      SendMessageA(handle, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&last),
+                   static_cast<LPARAM>(row.text.size() - 1));
+      EXPECT_LT(last.y, client.bottom);
+      EXPECT_LT(last.x, client.right);
+    }
+  }
+
+  const int box = toolkit->AddWrappedTextBox(10, y, 290, 40);
+  const HWND handle = toolkit->ControlWindow(box);
+  const LONG_PTR style = GetWindowLongPtrA(handle, GWL_STYLE);
+  const LONG_PTR wanted = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_SAVESEL | WS_TABSTOP;
+  EXPECT_EQ(style & wanted, wanted) << std::hex << style;
+  EXPECT_EQ(style & (ES_AUTOHSCROLL | WS_HSCROLL), 0) << std::hex << style;
+  EXPECT_NE(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  CHARFORMAT2A format{};
+  format.cbSize = sizeof format;
+  SendMessageA(handle, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  EXPECT_EQ(format.yHeight, 180) << "the default font, 9 pt";
+  // Typing changes nothing.
+  toolkit->SetControlText(box, "In Lauf 1 war das Fenster verdeckt.");
+  toolkit->SetFocus(box);
+  Press('X');
+  PumpUntil(*toolkit, [] { return false; }, 200);
+  EXPECT_EQ(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0), 35);
+}
+
 // Finds the error box from another thread, reads it and presses its OK button.
 struct ErrorBoxReader {
   std::string title;

@@ -9,27 +9,31 @@ using seams::EventKind;
 using seams::Key;
 using namespace win_toolkit_test;
 
-// A window like the results dialog over an owner with its own Escape shortcut: controls
-// made in the order check box, label, text box, image, button, button.
+// A window like the results dialog with notes over an owner with its own Escape shortcut:
+// controls made in the order check box, label, text box, wrapped text box, image, button,
+// button.
 struct KeysTest : ToolkitTest {
   int owner = 0;
   int dialog = 0;
   int checkBox = 0;
   int textBox = 0;
+  int notesBox = 0;
   int yes = 0;
   int no = 0;
 
   void SetUp() override {
     owner = Open(0, 512, 512);
     toolkit->AddShortcut(owner, Key::Escape, 7);
-    dialog = Open(seams::kToolkitChooses, 400, 170, owner);
+    dialog = Open(seams::kToolkitChooses, 400, 220, owner);
     checkBox = toolkit->AddCheckBox(90, 10, 290, 20, "Diese Meldung nicht mehr anzeigen.");
     toolkit->AddText(90, 30, 290, 15, "Ergebnisse", seams::TextAlign::Left);
     textBox = toolkit->AddTextBox(90, 45, 290, 70);
     toolkit->SetControlText(textBox, " Lauf 1 : 9,78 ( \xB1 0,41 )");
+    notesBox = toolkit->AddWrappedTextBox(90, 125, 290, 40);
+    toolkit->SetControlText(notesBox, "In Lauf 1 war das Fenster verdeckt.");
     toolkit->AddImage(20, 50, 32, 32, toolkit->DecodeImage(seams::kToolkitChooses, "results_icon"));
-    yes = toolkit->AddButton(100, 130, 95, 24, "Wiederholen", false);
-    no = toolkit->AddButton(205, 130, 95, 24, "Beenden", true);
+    yes = toolkit->AddButton(100, 180, 95, 24, "Wiederholen", false);
+    no = toolkit->AddButton(205, 180, 95, 24, "Beenden", true);
     toolkit->SetFocus(no);
     toolkit->AddShortcut(dialog, Key::Return, 1);
     toolkit->AddShortcut(dialog, Key::Escape, 0);
@@ -70,18 +74,21 @@ TEST_F(KeysTest, ReturnAndEscapeAreShortcutsOfTheActiveWindowOnly) {
   EXPECT_EQ(event.window, owner);
 }
 
-TEST_F(KeysTest, ShortcutsComeBeforeTheFocusedTextBox) {
-  toolkit->SetFocus(textBox);
-  ASSERT_EQ(toolkit->FocusedControl(), textBox);
-  Press(VK_ESCAPE);
-  Press(VK_RETURN);
-  const std::vector<Event> events = EventsWithin(*toolkit, 400);
-  ASSERT_EQ(events.size(), 2u) << "the box neither closed its window nor kept a key";
-  EXPECT_EQ(events[0].kind, EventKind::Shortcut);
-  EXPECT_EQ(events[0].number, 0);
-  EXPECT_EQ(events[1].kind, EventKind::Shortcut);
-  EXPECT_EQ(events[1].number, 1);
-  EXPECT_TRUE(IsWindowVisible(Handle(dialog)));
+TEST_F(KeysTest, ShortcutsComeBeforeTheFocusedTextBoxes) {
+  for (const int box : {textBox, notesBox}) {
+    SCOPED_TRACE(box);
+    toolkit->SetFocus(box);
+    ASSERT_EQ(toolkit->FocusedControl(), box);
+    Press(VK_ESCAPE);
+    Press(VK_RETURN);
+    const std::vector<Event> events = EventsWithin(*toolkit, 400);
+    ASSERT_EQ(events.size(), 2u) << "the box neither closed its window nor kept a key";
+    EXPECT_EQ(events[0].kind, EventKind::Shortcut);
+    EXPECT_EQ(events[0].number, 0);
+    EXPECT_EQ(events[1].kind, EventKind::Shortcut);
+    EXPECT_EQ(events[1].number, 1);
+    EXPECT_TRUE(IsWindowVisible(Handle(dialog)));
+  }
 }
 
 TEST_F(KeysTest, TabGoesThroughTheTabStopsInCreationOrderAndWraps) {
@@ -89,9 +96,9 @@ TEST_F(KeysTest, TabGoesThroughTheTabStopsInCreationOrderAndWraps) {
   const struct {
     bool back;
     int* expected;
-  } steps[] = {{false, &checkBox}, {false, &textBox}, {false, &yes}, {false, &no},
-               {false, &checkBox}, {true, &no},       {true, &yes},  {true, &textBox},
-               {true, &checkBox}};
+  } steps[] = {{false, &checkBox}, {false, &textBox}, {false, &notesBox}, {false, &yes},
+               {false, &no},       {false, &checkBox}, {true, &no},  {true, &yes},
+               {true, &notesBox},  {true, &textBox},  {true, &checkBox}};
   int step = 0;
   for (const auto& [back, expected] : steps) {
     SCOPED_TRACE(step++);
@@ -107,6 +114,8 @@ TEST_F(KeysTest, TabGoesThroughTheTabStopsInCreationOrderAndWraps) {
   char text[64] = {};
   GetWindowTextA(toolkit->ControlWindow(textBox), text, sizeof text);
   EXPECT_EQ(std::string(text), " Lauf 1 : 9,78 ( \xB1 0,41 )") << "no Tab went into the box";
+  GetWindowTextA(toolkit->ControlWindow(notesBox), text, sizeof text);
+  EXPECT_EQ(std::string(text), "In Lauf 1 war das Fenster verdeckt.") << "nor into this one";
 }
 
 TEST_F(KeysTest, FocusComesBackWithTheWindow) {
