@@ -9,6 +9,7 @@ is bounded.
 
 import argparse
 import contextlib
+import json
 import os
 import re
 import select
@@ -175,7 +176,9 @@ def read_settings(config):
 
 class App:
     """The program, started with its output going to files and with a private
-    HOME and XDG_CONFIG_HOME, so no setting of the user is read or written.
+    HOME and XDG_CONFIG_HOME, so no setting of the user is read or written, and a runtime
+    folder of its own (XDG_RUNTIME_DIR, mode 0700), so programs of tests running side by
+    side do not see each other as copies running beside them.
 
     `settings` is written as the settings file before the start (None: no file,
     as on a first start); by default the hint dialog is switched off. `config`
@@ -185,13 +188,17 @@ class App:
     None in `extra_env` is removed from the program's environment. With
     `terminal_signals`, SIGINT, SIGHUP and SIGTERM start with their default action, as
     from a terminal, even where the test runs in a shell's background job (which ignores
-    SIGINT)."""
+    SIGINT). With `stdout_to_null`, stdout is /dev/null, as for a program a desktop
+    starts from its menu (stdin always is)."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
-                 settings=HINT_OFF, config=None, closed_fds=(), terminal_signals=False):
+                 settings=HINT_OFF, config=None, closed_fds=(), terminal_signals=False,
+                 stdout_to_null=False):
         self.dir = tempfile.mkdtemp(prefix="e2e-app-")
         home = os.path.join(self.dir, "home")
         os.makedirs(home)
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
         if config is None:
             config = os.path.join(self.dir, "config")
             os.makedirs(config)
@@ -200,7 +207,7 @@ class App:
                 with open(settings_file(config), "wb") as f:
                     f.write(settings)
         self.config = config
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime)
         env.update(extra_env or {})
         env = {k: v for k, v in env.items() if v is not None}
         self.stdout_path = os.path.join(self.dir, "stdout.txt")
@@ -212,6 +219,8 @@ class App:
                 reader, writer = os.pipe()
                 os.close(reader)
                 out = writer
+            elif stdout_to_null:
+                out = subprocess.DEVNULL
             try:
                 def prepare():
                     for fd in closed_fds:
@@ -777,6 +786,131 @@ def artifacts_dir():
 
 
 # --------------------------------------------------------------------------
+# The program's controls as its accessibility interface shows them
+
+class SessionBus:
+    """A D-Bus session of its own with Qt's accessibility switched on: inside `with`,
+    DBUS_SESSION_BUS_ADDRESS points there and QT_LINUX_ACCESSIBILITY_ALWAYS_ON is 1, so a
+    program started then shows its windows over AT-SPI (accessible_windows). The session
+    starts AT-SPI's bus and registry when first asked; they end with it."""
+
+    def __enter__(self):
+        self._proc = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        ready, _, _ = select.select([self._proc.stdout], [], [], TOOL_TIMEOUT)
+        address = self._proc.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            self._stop()
+            raise E2EError(f"dbus-daemon gave no address within {TOOL_TIMEOUT} s")
+        self._saved = {name: os.environ.get(name)
+                       for name in ("DBUS_SESSION_BUS_ADDRESS",
+                                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")}
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        return self
+
+    def _stop(self):
+        self._proc.terminate()
+        try:
+            self._proc.wait(timeout=TOOL_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+            self._proc.wait()
+        self._proc.stdout.close()
+
+    def __exit__(self, *exc):
+        for name, value in self._saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self._stop()
+        return False
+
+
+def _python_with_gi():
+    """A Python that has Debian's GObject bindings: this one, or the system's."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if subprocess.run([python, "-c", "import gi"], capture_output=True).returncode == 0:
+            return python
+    raise E2EError("no Python with the GObject bindings: run scripts/setup test")
+
+
+ACCESSIBLE_CONTROLS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                   "accessible_controls.py")
+
+
+def accessible_windows(pid):
+    """The windows of the program `pid` as AT-SPI shows them, inside a SessionBus: a list of
+    {"title", "controls"}, each control a dict with "role" ("push button", "text", ...),
+    "name", "text" (None for a control without text), "box" ([x, y, width, height] on the
+    screen), "focused" and "showing"."""
+    res = subprocess.run([_python_with_gi(), ACCESSIBLE_CONTROLS, str(pid)],
+                         capture_output=True, timeout=30)
+    if res.returncode != 0:
+        raise E2EError(f"accessible_controls.py failed: {res.stderr.decode(errors='replace')}")
+    return json.loads(res.stdout)
+
+
+class ResultsDialogControls:
+    """The results dialog's controls as AT-SPI shows them, with its client rectangle:
+    `results` and `notes` (None without notes) are its text boxes, `buttons` its buttons
+    by name, `images` its pictures."""
+
+    def __init__(self, client, controls):
+        self.client = client
+        self.controls = controls
+        boxes = sorted((c for c in controls if c["role"] == "text"), key=lambda c: c["box"][1])
+        self.results = boxes[0]
+        self.notes = boxes[1] if len(boxes) > 1 else None
+        self.buttons = {c["name"]: c for c in controls if c["role"] == "push button"}
+        self.images = [c for c in controls if c["role"] == "image"]
+
+    def at(self, control):
+        """The control's rectangle in the client area."""
+        x, y, width, height = control["box"]
+        return (x - self.client.x, y - self.client.y, width, height)
+
+    def focused(self):
+        """What has the focus: "results", "notes", a button's name, or None."""
+        for name, control in (("results", self.results), ("notes", self.notes),
+                              *self.buttons.items()):
+            if control is not None and control["focused"]:
+                return name
+        return None
+
+
+def read_results_dialog(test, app, dialog, until=lambda d: True, timeout=20.0):
+    """The results dialog `dialog` (an X window of `app`, started inside a SessionBus) as
+    AT-SPI shows it, once it shows both buttons and `until(ResultsDialogControls)` holds:
+    the program's accessible tree fills in over a moment after the window is shown."""
+    client = window_geometry(dialog)
+
+    def look():
+        for window in accessible_windows(app.pid):
+            if window["title"] != TITLE:
+                continue
+            names = {c["name"] for c in window["controls"] if c["role"] == "push button"}
+            texts = [c for c in window["controls"] if c["role"] == "text"]
+            if {"Wiederholen", "Beenden"} <= names and texts:
+                found = ResultsDialogControls(client, window["controls"])
+                if until(found):
+                    return found
+        return None
+
+    deadline = time.monotonic() + timeout
+    while True:
+        found = look()
+        if found:
+            return found
+        test.assertTrue(app.running(), app.describe())
+        test.assertLess(time.monotonic(), deadline,
+                        f"the results dialog over AT-SPI: {accessible_windows(app.pid)}")
+        time.sleep(0.2)
+
+
+# --------------------------------------------------------------------------
 # Entry of a test file
 
 # The program under test and the folder for pictures of failures; set by run_tests.
@@ -791,7 +925,21 @@ def take_path_option(name):
     parser.add_argument("--" + name, required=True)
     options, rest = parser.parse_known_args()
     sys.argv = [sys.argv[0], *rest]
-    return os.path.abspath(getattr(options, name))
+    return os.path.abspath(getattr(options, name.replace("-", "_")))
+
+
+def preload(*libraries):
+    """The extra_env for App that preloads `libraries` (paths) into the program, in order."""
+    return {"LD_PRELOAD": ":".join(libraries)}
+
+
+def take_card_options():
+    """Takes --renamer and --fast-card (the libraries of tests/support/rename_renderer.cpp
+    and fast_card.cpp) from the command line and returns the extra_env that preloads both.
+    The program then draws on what it takes for a fast graphics card: no warning about a
+    software renderer, blocks of frames even in a run of 1 s, no note after a run, and the
+    results dialog is the plain one."""
+    return preload(take_path_option("renamer"), take_path_option("fast-card"))
 
 
 def run_tests(own_displays=False):

@@ -27,10 +27,11 @@ WORK_NOTE = (u.PREFIX + "In Lauf {run} hat der Treiber nur 1,00 % der Arbeit ein
 
 
 def notes(app):
-    """The stderr lines about runs (each names one), but the note of a run with one block of
-    frames, which depends on how fast the machine draws, not on the driver."""
+    """The stderr lines about runs (each names one), but the notes of a run with one block of
+    frames or less than one, which depend on how fast the machine draws, not on the driver."""
     return [ln for ln in app.stderr().splitlines()
-            if " Lauf " in ln and "nur ein Block von" not in ln]
+            if " Lauf " in ln and "nur ein Block von" not in ln
+            and "weniger als ein Block von" not in ln]
 
 
 class DroppedDrawsTest(unittest.TestCase):

@@ -2,7 +2,11 @@
 """End-to-end tests of the results dialog after a run, on a real X server.
 
     scripts/with-display python3 tests/e2e/test_results_dialog.py \\
-        --binary build/grafikkarten-benchmark [unittest options]
+        --binary build/grafikkarten-benchmark --renamer build/tests/librename_renderer.so \\
+        --fast-card build/tests/libfast_card.so [unittest options]
+
+The plain dialog, without notes, comes after an undisturbed run on a graphics card: the
+program runs on the stand-in card the two preloaded libraries make of llvmpipe.
 
 Screenshots go to $E2E_ARTIFACTS (default: a new temporary directory).
 """
@@ -19,6 +23,8 @@ import e2e_util as u  # noqa: E402
 # Under llvmpipe a one-second run may end before its first block of 20 frames: NaN then.
 NUMBER = r"(?:NaN|\+Infinity|\d+,\d\d)"
 LINE_RE = re.compile(rf" Lauf (?P<run>\d+) : {NUMBER} \( ± {NUMBER} \)")
+
+CARD = None  # the environment of the stand-in graphics card, from --renamer and --fast-card
 
 
 class ResultsDialogTest(unittest.TestCase):
@@ -39,7 +45,7 @@ class ResultsDialogTest(unittest.TestCase):
             time.sleep(0.05)
 
     def test_repeat_then_quit(self):
-        app, bench = u.start_benchmark(self, 1)
+        app, bench = u.start_benchmark(self, 1, extra_env=CARD)
         dialog = u.wait_for_results_dialog(self, app, bench)
 
         # Over the benchmark window, which still shows the last progress title.
@@ -138,4 +144,5 @@ class ResultsDialogTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    CARD = u.take_card_options()
     u.run_tests()

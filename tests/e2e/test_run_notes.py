@@ -22,6 +22,9 @@ import e2e_util as u  # noqa: E402
 ONE_BLOCK = (u.PREFIX + "In Lauf 1 wurde nur ein Block von 20 Bildern gemessen, die Streuung "
              "(± 0,00) beruht also auf einer einzigen Blockzeit und sagt nichts darüber, wie "
              "gleichmäßig der Lauf war. Ein längerer Lauf misst sie.")
+TOO_FEW_RE = re.compile(u.PREFIX + r"In Lauf 1 (?:wurde nur 1 Bild|wurden nur (?P<n>\d+) Bilder) "
+                        r"gezeichnet, weniger als ein Block von 20 Bildern, daher hat der Lauf "
+                        r"keinen Messwert \(NaN\)\. Ein längerer Lauf ergibt einen Messwert\.")
 HIDDEN_RE = re.compile(u.PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
                        r"nicht zu sehen .*weniger gut vergleichbar\.")
 
@@ -79,7 +82,8 @@ class RunNotesTest(unittest.TestCase):
         # Runs fitted to about 30 frames (one block) at the rate drawn now; a run that got
         # no clear count of blocks (near 20 or 40 frames, or a load that changed its rate)
         # is repeated with a length fitted again. Every run, whatever its blocks, must have
-        # the one-block note exactly when it had one block, and no other note.
+        # the one-block note exactly when it had one block, the note on too few frames with
+        # their number exactly when it had none, and no other note.
         seconds = 4
         seen = []
         for _ in range(5):
@@ -98,8 +102,14 @@ class RunNotesTest(unittest.TestCase):
                 self.assertIn(" Lauf 1 : ", app.stdout())
                 self.assertIn("( ± 0,00 )", app.stdout())
                 break
-            if frames < 18 or frames > 42:
+            if frames > 42:
                 self.assertEqual(notes(app), [], app.describe())
+            if frames < 18:
+                self.assertEqual(len(notes(app)), 1, app.describe())
+                too_few = TOO_FEW_RE.fullmatch(notes(app)[0])
+                self.assertIsNotNone(too_few, app.describe())
+                self.assertEqual(int(too_few["n"] or 1), frames, app.describe())
+                self.assertIn(" Lauf 1 : NaN ( ± NaN )", app.stdout())
             seconds = max(1, round(seconds * 30 / max(frames, 1)))
         else:
             self.fail(f"no run of one block in five: (seconds, frames) {seen}")

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The benchmark window on a screen smaller than the window: reduced to the screen,
 and the surface takes the client size the window got. The dialogs keep their size
-on a screen narrower than they are (that test opens a 360 x 300 display of its own).
+on a screen narrower than they are (that test opens a 360 x 300 display of its own, and
+runs the program on the stand-in graphics card the two preloaded libraries make of
+llvmpipe, so the results dialog's one note is that of the small surface).
 
     scripts/with-display --screen 480x400 python3 tests/e2e/test_small_screen.py \\
-        --binary build/grafikkarten-benchmark
+        --binary build/grafikkarten-benchmark --renamer build/tests/librename_renderer.so \\
+        --fast-card build/tests/libfast_card.so
 """
 
 import sys
@@ -12,6 +15,8 @@ import unittest
 
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
+
+CARD = None  # the environment of the stand-in graphics card, from --renamer and --fast-card
 
 
 class SmallScreenTest(unittest.TestCase):
@@ -37,8 +42,8 @@ class SmallScreenTest(unittest.TestCase):
 class TinyScreenTest(unittest.TestCase):
 
     def test_windows_centred_on_the_screen_shrink_dialogs_keep_their_size(self):
-        with u.Display(screen="360x300"):
-            app = u.launch(self, [1], settings=None)
+        with u.Display(screen="360x300"), u.SessionBus():
+            app = u.launch(self, [1], settings=None, extra_env=CARD)
             splash = u.wait_for_window(u.TITLE, timeout=30.0, app=app)
             s_client, _ = u.wait_until_placed(splash, frameless=True)
             self.assertEqual((s_client.x, s_client.y, s_client.width, s_client.height),
@@ -57,7 +62,13 @@ class TinyScreenTest(unittest.TestCase):
             dialog = u.wait_for_results_dialog(self, app, bench, timeout=30.0)
             r_client, r_frame = u.wait_until_placed(dialog)
             r_outer = u.outer(r_client, r_frame)
-            self.assertEqual((r_client.width, r_client.height), (400, 170))
+            # The plain dialog grown by the notes box and its gap of 10: the run's one note
+            # is that of the surface the small screen left.
+            shown = u.read_results_dialog(self, app, dialog)
+            self.assertIn("In Lauf 1 war die Zeichenfläche nur ", shown.notes["text"])
+            self.assertNotIn("\n", shown.notes["text"])
+            self.assertEqual((r_client.width, r_client.height),
+                             (400, 170 + shown.at(shown.notes)[3] + 10))
             self.assertEqual(r_outer[:2], (0, (300 - r_outer[3]) // 2))
             u.wait_active(dialog)
             u.press("Return")
@@ -65,4 +76,5 @@ class TinyScreenTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    CARD = u.take_card_options()
     u.run_tests()

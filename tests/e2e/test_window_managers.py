@@ -5,11 +5,14 @@ puts around it), the new window active, Return on the results dialog ending the
 program. Each window manager runs on a display of its own, opened here.
 
     python3 tests/e2e/test_window_managers.py --binary build/grafikkarten-benchmark \\
+        --renamer build/tests/librename_renderer.so --fast-card build/tests/libfast_card.so \\
         [--wm NAME ...] [unittest options]
 
 Without --wm every window manager of the table is tried. The times from the
 splash window to the hint dialog and from the last frame to the results dialog
-are printed, not checked: they depend on the machine's load.
+are printed, not checked: they depend on the machine's load. The program runs on the
+stand-in graphics card the two preloaded libraries make of llvmpipe, so its results dialog
+is the plain one, without notes.
 """
 
 import argparse
@@ -28,6 +31,8 @@ RESULTS_SIZE = (400, 170)
 
 # Names as scripts/with-display --wm takes them; scripts/setup installs their packages.
 WINDOW_MANAGERS = ("openbox", "fluxbox", "xfwm4", "icewm", "kwin_x11")
+
+CARD = None  # the environment of the stand-in graphics card, from --renamer and --fast-card
 
 
 class WindowManagerCase(unittest.TestCase):
@@ -61,7 +66,7 @@ class WindowManagerCase(unittest.TestCase):
     def test_windows_centred_by_outer_rectangle_active_and_on_time(self):
         clients = u.ClientListWatcher()
         self.addCleanup(clients.stop)
-        app = u.launch(self, [1], settings=None)
+        app = u.launch(self, [1], settings=None, extra_env=CARD)
 
         # The splash: no frame, centred on the screen.
         splash = u.wait_for_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
@@ -123,6 +128,7 @@ del WindowManagerCase  # only its subclasses run
 
 
 if __name__ == "__main__":
+    CARD = u.take_card_options()
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--wm", action="append", choices=WINDOW_MANAGERS)
     options, rest = parser.parse_known_args()
