@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "app/output_lines.h"
 #include "encoding/cp1252.h"
 
 #ifndef BENCH_VERSION
@@ -35,11 +36,13 @@ std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv,
 }
 
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::string_view usage) {
-  const std::optional<std::string> answer = CommandLineAnswer(argc, argv, usage);
+                                     std::ostream& err, std::string_view usage) {
+  std::optional<std::string> answer = CommandLineAnswer(argc, argv, usage);
   if (!answer) return std::nullopt;
-  out << encoding::Cp1252ToUtf8(*answer) << std::flush;
-  return 0;
+  // Every answer ends with a line end, which WriteOutputLine adds.
+  if (!answer->empty() && answer->back() == '\n') answer->pop_back();
+  WriteOutputLine(out, err, encoding::Cp1252ToUtf8(*answer));
+  return ExitCodeAfterOutput(out, 0);
 }
 
 }  // namespace app

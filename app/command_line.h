@@ -20,8 +20,9 @@ std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv,
                                              std::string_view usage);
 
 // Answers "--help" and "--version" on `out` (UTF-8) without touching the window system and
-// returns the exit code, 0; for a run it writes nothing and returns no value.
+// returns the exit code: 0, or kExitOutputLost after a line on `err` when `out` did not take
+// the answer. For a run it writes nothing and returns no value.
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::string_view usage);
+                                     std::ostream& err, std::string_view usage);
 
 }  // namespace app

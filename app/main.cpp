@@ -43,7 +43,7 @@ int Run(int argc, char** argv) {
   // stored, a run going on gives no result, the exit code is 0.
   const int closeSignals = startup::CatchCloseSignals();
   // "--help" and "--version" are answered here, without a display.
-  if (const auto answered = app::AnswerCommandLine(argc, argv, out, app::kLinuxUsage)) {
+  if (const auto answered = app::AnswerCommandLine(argc, argv, out, err, app::kLinuxUsage)) {
     return *answered;
   }
   // The run length is taken as the system split the command line, before Qt removes the

@@ -1,5 +1,7 @@
 #include "app/program_flow.h"
 
+#include "app/output_lines.h"
+
 #include <new>
 #include <memory>
 #include <optional>
@@ -92,7 +94,7 @@ struct BenchWindow {
 std::string SayRenderer(World& world, seams::Size client) {
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   const seams::RendererInfo info = world.device.Renderer();
-  world.out << RendererLine(texts.api, info, client) << std::endl;
+  WriteOutputLine(world.out, world.err, RendererLine(texts.api, info, client));
   if (!IsSoftwareRasteriser(info)) return {};
   const std::string warning =
       "Gezeichnet wird mit dem Software-Renderer " + encoding::Utf8ToCp1252(info.renderer) +
@@ -137,7 +139,7 @@ bool BuildScene(World& world, bench::TestScene& scene) {
 void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState& state,
                    bench::RunResults& results, const bench::RunCircumstances& circumstances) {
   const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
-  world.out << encoding::Cp1252ToUtf8(line) << std::endl;
+  WriteOutputLine(world.out, world.err, encoding::Cp1252ToUtf8(line));
   // Notes on what makes the figure compare less well; an undisturbed run gets none.
   const std::vector<std::string> notes =
       bench::RunNotes(scene, world.copies, state, results, circumstances);
@@ -202,7 +204,7 @@ int RunProgram(World& world, const char* firstArgument) {
   if (!benchWindow) return kExitNoGraphics;
   bench::TestScene scene{world.device};
   if (!BuildScene(world, scene)) return kExitNoGraphics;
-  return RunCycle(world, *benchWindow, scene, firstArgument);
+  return ExitCodeAfterOutput(world.out, RunCycle(world, *benchWindow, scene, firstArgument));
 }
 
 int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,

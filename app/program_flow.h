@@ -41,7 +41,8 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
                          seams::Size surface);
 
 // The program from its first window to its end. `firstArgument` is the first command-line
-// argument or nullptr. Returns the process exit code: 0 on every way the user ends it.
+// argument or nullptr. Returns the process exit code: 0 on every way the user ends it, but
+// kExitOutputLost (app/output_lines.h) when stdout did not take the figures.
 int RunProgram(World& world, const char* firstArgument);
 
 // RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`

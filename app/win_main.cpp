@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/output_lines.h"
 #include "app/program_flow.h"
 #include "app/run_length_note.h"
 #include "app/usage_texts.h"
@@ -44,7 +45,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
       app::CommandLineAnswer(argc, argv, app::kWindowsUsage);
   if (!answer) return std::nullopt;
   if (win_os::HasStandardOutput()) {
-    os::ProgramOutput() << encoding::Cp1252ToUtf8(*answer) << std::flush;
+    std::ostream& out = os::ProgramOutput();
+    std::string text = encoding::Cp1252ToUtf8(*answer);
+    if (!text.empty() && text.back() == '\n') text.pop_back();  // WriteOutputLine ends it
+    app::WriteOutputLine(out, os::ProgramErrors(), text);
+    return app::ExitCodeAfterOutput(out, 0);
   } else {
     MessageBoxA(nullptr, answer->c_str(), "Grafikkarten-Benchmark | Tessolar",
                 MB_OK | MB_ICONINFORMATION);

@@ -27,7 +27,8 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-void WriteToConsole(HANDLE console, std::wstring_view text) {
+// False when the console took less than all.
+bool WriteToConsole(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     std::size_t take = std::min(text.size(), kConsoleChunk);
     // A surrogate pair is written in one call.
@@ -35,21 +36,33 @@ void WriteToConsole(HANDLE console, std::wstring_view text) {
     DWORD written = 0;
     if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(take), &written, nullptr) ||
         written == 0) {
-      return;  // a console that went away: the rest goes nowhere
+      return false;  // a console that went away: the rest goes nowhere
     }
     text.remove_prefix(std::min<std::size_t>(written, text.size()));
   }
+  return true;
 }
 
-void WriteToFile(HANDLE file, std::string_view bytes) {
+// False when the file or pipe took less than all (a pipe without reader, a full disk).
+bool WriteToFile(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto take = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), take, &written, nullptr) || written == 0) {
-      return;  // a pipe without reader, a full disk: the figures are lost, the program goes on
-    }
+    if (!WriteFile(file, bytes.data(), take, &written, nullptr) || written == 0) return false;
     bytes.remove_prefix(written);
   }
+  return true;
+}
+
+// Lines as Windows' text files end them: every LF becomes CR LF.
+std::string WithWindowsLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 // A buffer in front of one standard handle, looked up at each write, so that a handle set
@@ -62,33 +75,37 @@ class StandardBuffer final : public std::streambuf {
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     m_waiting.push_back(traits_type::to_char_type(c));
-    if (m_waiting.size() >= kFlushAt) sync();
+    if (m_waiting.size() >= kFlushAt && sync() != 0) return traits_type::eof();
     return c;
   }
 
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     m_waiting.append(text, static_cast<std::size_t>(count));
-    if (m_waiting.size() >= kFlushAt) sync();
+    if (m_waiting.size() >= kFlushAt && sync() != 0) return 0;
     return count;
   }
 
-  // Never fails: a stream with nowhere to go swallows what it is given.
+  // A stream with nowhere to go (no standard handle, as when started from the Start menu)
+  // swallows what it is given; a handle that takes less than all fails the flush, and the
+  // ostream is bad from then on.
   int sync() override {
     if (m_waiting.empty()) return 0;
     if (m_tee) TeeLines();
+    bool written = true;
     if (const HANDLE handle = StandardHandle(m_which)) {
       if (IsConsole(handle)) {
         // A character cut in two by a flush is written once its last octet has come.
         m_consoleTail += m_waiting;
         const std::size_t whole = CompleteUtf8Length(m_consoleTail);
-        WriteToConsole(handle, Utf8ToUtf16(std::string_view(m_consoleTail).substr(0, whole)));
+        written = WriteToConsole(handle,
+                                 Utf8ToUtf16(std::string_view(m_consoleTail).substr(0, whole)));
         m_consoleTail.erase(0, whole);
       } else {
-        WriteToFile(handle, m_waiting);
+        written = WriteToFile(handle, WithWindowsLineEnds(m_waiting));
       }
     }
     m_waiting.clear();
-    return 0;
+    return written ? 0 : -1;
   }
 
  private:

@@ -9,7 +9,9 @@
 // what is written goes nowhere, without an error.
 //
 // Both streams take UTF-8. A console is given the text as UTF-16 (WriteConsoleW), right on
-// every console code page; a file or pipe gets the UTF-8 octets unchanged.
+// every console code page; a file or pipe gets the UTF-8 octets with each LF written as
+// CR LF, as Windows' text files end their lines. A handle that does not take all it is given
+// (a full disk, a pipe whose reader has gone) makes the stream fail.
 namespace win_os {
 
 // std::cout, writing to the standard output as it is when a flush comes. Written out when

@@ -134,13 +134,15 @@ class ResultsDialogTest(unittest.TestCase):
                 self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
                 self.assertEqual(len(self.result_lines(app, 1)), 1, app.describe())
 
-    def test_stdout_without_reader_changes_nothing(self):
-        # `grafikkarten-benchmark | head -1`: the result line cannot be written, and the
-        # program goes on to its dialog and ends normally.
+    def test_stdout_without_reader_is_said_and_ends_with_one(self):
+        # `grafikkarten-benchmark | head -1`: the result line cannot be written; the program
+        # says so once, goes on to its dialog and ends with exit code 1.
         app, bench = u.start_benchmark(self, 1, stdout_reader_gone=True)
         dialog = u.wait_for_results_dialog(self, app, bench)
         u.send_key(dialog, "Return")
-        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 1, app.describe())
+        self.assertEqual(app.stderr().count("Die Standardausgabe nimmt nichts mehr an"), 1,
+                         app.describe())
 
 
 if __name__ == "__main__":

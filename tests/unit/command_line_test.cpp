@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/full_output.h"
+
 namespace {
 
 using app::CommandLineRequest;
@@ -54,7 +56,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
   const char* run[] = {"grafikkarten-benchmark", "--hilfe", nullptr};
 
   std::ostringstream out;
-  EXPECT_EQ(app::AnswerCommandLine(2, help, out, app::kLinuxUsage), 0);
+  std::ostringstream err;
+  EXPECT_EQ(app::AnswerCommandLine(2, help, out, err, app::kLinuxUsage), 0);
   const std::string usage = out.str();
   EXPECT_EQ(usage.rfind("Aufruf: grafikkarten-benchmark [SEKUNDEN]", 0), 0u) << usage;
   EXPECT_NE(usage.find("--version"), std::string::npos);
@@ -63,12 +66,30 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
   EXPECT_NE(usage.find("grafikkarten-benchmark '$1E'"), std::string::npos) << usage;
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, version, out, app::kLinuxUsage), 0);
+  EXPECT_EQ(app::AnswerCommandLine(2, version, out, err, app::kLinuxUsage), 0);
   EXPECT_EQ(out.str(), "Grafikkarten-Benchmark " BENCH_VERSION "\n");
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, run, out, app::kLinuxUsage), std::nullopt);
+  EXPECT_EQ(app::AnswerCommandLine(2, run, out, err, app::kLinuxUsage), std::nullopt);
   EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "");
+}
+
+// A standard output that takes nothing (a full disk, a pipe without reader): one German line
+// on stderr and exit code 1, for the help as for the version.
+TEST(CommandLine, AnAnswerTheOutputDoesNotTakeIsSaidAndEndsWithOne) {
+  for (const char* request : {"--help", "--version"}) {
+    SCOPED_TRACE(request);
+    const char* argv[] = {"grafikkarten-benchmark", request, nullptr};
+    fakes::FullOutput full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(app::AnswerCommandLine(2, argv, out, err, app::kLinuxUsage), 1);
+    EXPECT_EQ(err.str(),
+              "grafikkarten-benchmark: Die Standardausgabe nimmt nichts mehr an (ein voller "
+              "Datentr\xC3\xA4ger oder eine Pipe ohne Leser). Was dort stehen sollte, geht "
+              "verloren; der R\xC3\xBC" "ckgabewert ist 1.\n");
+  }
 }
 
 // Both platforms' help fits a console of 80 columns and names the program as it is called.

@@ -13,6 +13,8 @@
 #include "fakes/fake_program_copies.h"
 #include "fakes/fake_settings.h"
 #include "fakes/fake_toolkit.h"
+#include "fakes/full_output.h"
+#include "app/output_lines.h"
 #include "fakes/scripted_clock.h"
 #include "fakes/scripted_user.h"
 
@@ -361,6 +363,22 @@ TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
             " Lauf 2 : 100,00 ( \xC2\xB1 0,00 )\n"
             " Lauf 3 : 100,00 ( \xC2\xB1 0,00 )\n");
+}
+
+// Standard output that takes nothing: the runs and the dialogs go on, one line on stderr says
+// so at the first failed write, and the exit code is 1 instead of 0.
+TEST_F(FlowFixture, AStandardOutputThatTakesNothingIsSaidOnceAndEndsWithOne) {
+  DialogAnswers user{toolkit, {true, false}};
+  user.Install();
+  fakes::FullOutput full;
+  std::ostream fullOut(&full);
+  app::World unwritable{toolkit, device, clock, copies, config, fullOut, err, 42};
+  EXPECT_EQ(app::RunProgram(unwritable, "1"), app::kExitOutputLost);
+  EXPECT_EQ(user.shown, 2u) << "both runs and their dialogs";
+  EXPECT_EQ(err.str(),
+            "grafikkarten-benchmark: Die Standardausgabe nimmt nichts mehr an (ein voller "
+            "Datentr\xC3\xA4ger oder eine Pipe ohne Leser). Was dort stehen sollte, geht "
+            "verloren; der R\xC3\xBC" "ckgabewert ist 1.\n");
 }
 
 // The hint gate between the splash and the benchmark window, with the settings file's
