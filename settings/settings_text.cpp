@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "encoding/cp1252.h"
+#include "encoding/utf16.h"
 
 namespace settings {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -53,9 +56,15 @@ std::optional<SettingsEntry> ParseLine(std::string_view line) {
 
 SettingsContent ParseSettingsText(std::string_view bytes) {
   SettingsContent content;
-  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-    content.utf8 = true;
+  std::string decoded;  // the text of a UTF-16 file, as UTF-8
+  if (bytes.starts_with(kUtf8Mark)) {
+    content.encoding = SettingsEncoding::Utf8;
     bytes.remove_prefix(kUtf8Mark.size());
+  } else if (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark)) {
+    const bool bigEndian = bytes.starts_with(kUtf16BeMark);
+    content.encoding = bigEndian ? SettingsEncoding::Utf16Be : SettingsEncoding::Utf16Le;
+    decoded = encoding::Utf16ToUtf8(bytes.substr(kUtf16LeMark.size()), bigEndian);
+    bytes = decoded;
   }
   // A run of CR and LF is one line break, so empty lines never reach ParseLine.
   std::size_t start = 0;
@@ -75,7 +84,7 @@ SettingsContent ParseSettingsText(std::string_view bytes) {
 
 std::string SettingsText(const SettingsContent& content) {
   std::string text;
-  if (content.utf8) {
+  if (content.encoding == SettingsEncoding::Utf8) {
     text += kUtf8Mark;
     text += kLineEnd;
   }
@@ -98,9 +107,22 @@ std::string SettingsText(const SettingsContent& content) {
     }
     text += kLineEnd;
   }
-  // A key that itself begins with the mark must not turn a file without one into UTF-8:
-  // an empty line in front keeps the mark away from octet 0.
-  if (!content.utf8 && text.starts_with(kUtf8Mark)) text.insert(0, kLineEnd);
+  switch (content.encoding) {
+    case SettingsEncoding::SingleByte:
+      // A key that begins with a mark must not turn the file into one of that encoding: an
+      // empty line in front keeps the mark away from octet 0.
+      if (text.starts_with(kUtf8Mark) || text.starts_with(kUtf16LeMark) ||
+          text.starts_with(kUtf16BeMark)) {
+        text.insert(0, kLineEnd);
+      }
+      return text;
+    case SettingsEncoding::Utf8:
+      return text;
+    case SettingsEncoding::Utf16Le:
+      return std::string(kUtf16LeMark) + encoding::Utf8ToUtf16(text, false);
+    case SettingsEncoding::Utf16Be:
+      return std::string(kUtf16BeMark) + encoding::Utf8ToUtf16(text, true);
+  }
   return text;
 }
 
@@ -136,7 +158,8 @@ bool SameKey(std::string_view a, std::string_view b) {
 }
 
 std::string FileKey(const SettingsContent& content, std::string_view key) {
-  return content.utf8 ? encoding::Cp1252ToUtf8(key) : std::string(key);
+  return content.encoding == SettingsEncoding::SingleByte ? std::string(key)
+                                                         : encoding::Cp1252ToUtf8(key);
 }
 
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {

@@ -8,7 +8,8 @@
 
 // The settings file's text: an INI-style file as entries and back. Texts are single-byte
 // strings, kept byte for byte; a file may hold anything (binary bytes, NULs, no line end at
-// all).
+// all). A file that begins with a byte-order mark is read as Windows' own profile functions
+// read it (UTF-8, or UTF-16 as Notepad saves "Unicode"), and written back in its encoding.
 namespace settings {
 
 enum class SettingsEntryKind {
@@ -24,17 +25,26 @@ struct SettingsEntry {
   bool operator==(const SettingsEntry&) const = default;
 };
 
+// How the file's text is encoded, told by its first octets.
+enum class SettingsEncoding {
+  SingleByte,  // no mark: the octets as they are; the program's keys in code page 1252
+  Utf8,        // EF BB BF: kept, and rewritten with an empty line after it
+  Utf16Le,     // FF FE: UTF-16, little-endian (Notepad's "Unicode"); rewritten the same way
+  Utf16Be,     // FE FF: UTF-16, big-endian
+};
+
 struct SettingsContent {
-  // The file began with EF BB BF; kept, and rewritten with an empty line after it.
-  bool utf8 = false;
+  SettingsEncoding encoding = SettingsEncoding::SingleByte;
+  // Texts in UTF-8 for every encoding but SingleByte.
   std::vector<SettingsEntry> entries;
   bool operator==(const SettingsContent&) const = default;
 };
 
 // The file's bytes as entries: lines end at any run of CR and LF, blank lines are not kept.
+// UTF-16 text is taken as UTF-8 (an unpaired surrogate or a last lone octet as U+FFFD).
 SettingsContent ParseSettingsText(std::string_view bytes);
-// The bytes written for `content`, each entry a line ended by CR LF. Reading them back
-// with ParseSettingsText gives `content` again.
+// The bytes written for `content`, each entry a line ended by CR LF, all in its encoding
+// after its mark. Reading them back with ParseSettingsText gives `content` again.
 std::string SettingsText(const SettingsContent& content);
 // A value read the way "%d" scans it: leading white space, an optional sign, the digits up
 // to the first other character; no digits give 0. Values beyond 32 bits are clamped.
@@ -42,12 +52,13 @@ std::int32_t ReadScanfInt(std::string_view text);
 
 // A = a for A-Z only; bytes from 0x80 on compare exactly, whatever they encode.
 bool SameKey(std::string_view a, std::string_view b);
-// The key as the file spells it: code page 1252 text is converted when the file is UTF-8.
+// The key as the file spells it: code page 1252 text is converted when the file is UTF-8 or
+// UTF-16 (whose text the entries hold as UTF-8).
 std::string FileKey(const SettingsContent& content, std::string_view key);
 // Index of the first key line matching `fileKey` before the first group line; the entries'
 // size when there is none.
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey);
-// The value of `key` (code page 1252, converted for a UTF-8 file) read as ReadScanfInt reads
+// The value of `key` (code page 1252, converted for a marked file) read as ReadScanfInt reads
 // it; `fallback` when FindKey finds no such key.
 std::int32_t ReadKeyInt(const SettingsContent& content, std::string_view key,
                         std::int32_t fallback);

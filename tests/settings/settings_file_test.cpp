@@ -56,6 +56,11 @@ TEST_F(SettingsFileTest, FilesInBytesOut) {
        "; Kommentar\r\nHideTip = 1\r\n[Gruppe]\r\nHideTip = 1\r\n"},
       {"UTF-8 file, tick", "\xEF\xBB\xBFHideTip=0\n", {1}, 0, "\xEF\xBB\xBF\r\nHideTip = 1\r\n"},
       {"mark alone, tick", "\xEF\xBB\xBF", {1}, kFallback, "\xEF\xBB\xBF\r\nHideTip = 1\r\n"},
+      // Notepad's "Unicode": read, and rewritten in UTF-16 from the mark to the end.
+      {"UTF-16 file, value 1", "\xFF\xFEH\0i\0" "d\0" "e\0T\0i\0p\0=\0" "1\0\r\0\n\0"s, {}, 1,
+       "\xFF\xFEH\0i\0" "d\0" "e\0T\0i\0p\0=\0" "1\0\r\0\n\0"s},
+      {"UTF-16 file, tick", "\xFF\xFEH\0i\0" "d\0" "e\0T\0i\0p\0=\0" "0\0"s, {1}, 0,
+       "\xFF\xFEH\0i\0" "d\0" "e\0T\0i\0p\0 \0=\0 \0" "1\0\r\0\n\0"s},
       {"first key begins with the mark, tick", "\r\n\xEF\xBB\xBFk=2", {1}, kFallback,
        "\r\n\xEF\xBB\xBFk = 2\r\nHideTip = 1\r\n"},
       {"empty file", "", {}, kFallback, ""},

@@ -22,6 +22,10 @@ constexpr std::int32_t kFallback = -99;
 using settings::SettingsContent;
 using settings::SettingsEntry;
 using settings::SettingsEntryKind;
+constexpr settings::SettingsEncoding kSingle = settings::SettingsEncoding::SingleByte;
+constexpr settings::SettingsEncoding kUtf8 = settings::SettingsEncoding::Utf8;
+constexpr settings::SettingsEncoding kUtf16Le = settings::SettingsEncoding::Utf16Le;
+constexpr settings::SettingsEncoding kUtf16Be = settings::SettingsEncoding::Utf16Be;
 
 SettingsEntry Group(std::string name) { return {SettingsEntryKind::Group, std::move(name), {}}; }
 SettingsEntry Comment(std::string text) {
@@ -42,30 +46,30 @@ TEST(SettingsText, ParseTableAndRoundTrip) {
   };
   const Row rows[] = {
       {"empty input", "", {}},
-      {"CR only", "a=1\rb=2\r", {false, {Key("a", "1"), Key("b", "2")}}},
-      {"LF only, no final line end", "a=1\nb=2", {false, {Key("a", "1"), Key("b", "2")}}},
+      {"CR only", "a=1\rb=2\r", {kSingle, {Key("a", "1"), Key("b", "2")}}},
+      {"LF only, no final line end", "a=1\nb=2", {kSingle, {Key("a", "1"), Key("b", "2")}}},
       {"runs of CR and LF are one break", "\r\n\r\na=1\n\r\n\rb=2\r\n\r\n",
-       {false, {Key("a", "1"), Key("b", "2")}}},
+       {kSingle, {Key("a", "1"), Key("b", "2")}}},
       {"a line of blanks and TABs gives nothing", "a=1\r\n \t \r\nb=2",
-       {false, {Key("a", "1"), Key("b", "2")}}},
+       {kSingle, {Key("a", "1"), Key("b", "2")}}},
       {"leading blanks and TABs before each kind", " \t[G]\r\n\t;c\r\n  k=v",
-       {false, {Group("G"), Comment("c"), Key("k", "v")}}},
-      {"group without ]", "[Gru ppe", {false, {Group("Gru ppe")}}},
-      {"text after ] dropped, name not trimmed", "[ G ] x ] y", {false, {Group(" G ")}}},
-      {"empty group", "[]\n[", {false, {Group(""), Group("")}}},
+       {kSingle, {Group("G"), Comment("c"), Key("k", "v")}}},
+      {"group without ]", "[Gru ppe", {kSingle, {Group("Gru ppe")}}},
+      {"text after ] dropped, name not trimmed", "[ G ] x ] y", {kSingle, {Group(" G ")}}},
+      {"empty group", "[]\n[", {kSingle, {Group(""), Group("")}}},
       {"comment drops one blank only", "; c\n;  c\n;\n;;x",
-       {false, {Comment("c"), Comment(" c"), Comment(""), Comment(";x")}}},
-      {"key without =", "flag", {false, {Key("flag", "")}}},
-      {"value keeps ; = and trailing blanks", "k = a ; b=c  ", {false, {Key("k", "a ; b=c  ")}}},
-      {"key trailing TABs, value leading blanks", "k\t \t=\t 5", {false, {Key("k", "5")}}},
-      {"empty key", "=5\n=", {false, {Key("", "5"), Key("", "")}}},
-      {"NUL is an ordinary byte", "k\0=\0v"s, {false, {Key("k\0"s, "\0v"s)}}},
-      {"mark at octet 0", "\xEF\xBB\xBFk=1", {true, {Key("k", "1")}}},
-      {"mark alone", "\xEF\xBB\xBF", {true, {}}},
-      {"two octets of the mark are text", "\xEF\xBB", {false, {Key("\xEF\xBB", "")}}},
-      {"mark after a blank is text", " \xEF\xBB\xBFk", {false, {Key("\xEF\xBB\xBFk", "")}}},
+       {kSingle, {Comment("c"), Comment(" c"), Comment(""), Comment(";x")}}},
+      {"key without =", "flag", {kSingle, {Key("flag", "")}}},
+      {"value keeps ; = and trailing blanks", "k = a ; b=c  ", {kSingle, {Key("k", "a ; b=c  ")}}},
+      {"key trailing TABs, value leading blanks", "k\t \t=\t 5", {kSingle, {Key("k", "5")}}},
+      {"empty key", "=5\n=", {kSingle, {Key("", "5"), Key("", "")}}},
+      {"NUL is an ordinary byte", "k\0=\0v"s, {kSingle, {Key("k\0"s, "\0v"s)}}},
+      {"mark at octet 0", "\xEF\xBB\xBFk=1", {kUtf8, {Key("k", "1")}}},
+      {"mark alone", "\xEF\xBB\xBF", {kUtf8, {}}},
+      {"two octets of the mark are text", "\xEF\xBB", {kSingle, {Key("\xEF\xBB", "")}}},
+      {"mark after a blank is text", " \xEF\xBB\xBFk", {kSingle, {Key("\xEF\xBB\xBFk", "")}}},
       {"mark after a line break is text", "\r\n\xEF\xBB\xBFk=2",
-       {false, {Key("\xEF\xBB\xBFk", "2")}}},
+       {kSingle, {Key("\xEF\xBB\xBFk", "2")}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -76,9 +80,9 @@ TEST(SettingsText, ParseTableAndRoundTrip) {
 }
 
 TEST(SettingsText, WritesEachKindWithCrLf) {
-  const SettingsContent content{false, {Comment("c"), Key("k", "v "), Group("G"), Key("", "")}};
+  const SettingsContent content{kSingle, {Comment("c"), Key("k", "v "), Group("G"), Key("", "")}};
   EXPECT_EQ(settings::SettingsText(content), "; c\r\nk = v \r\n[G]\r\n = \r\n");
-  EXPECT_EQ(settings::SettingsText({true, {}}), "\xEF\xBB\xBF\r\n");
+  EXPECT_EQ(settings::SettingsText({kUtf8, {}}), "\xEF\xBB\xBF\r\n");
   EXPECT_EQ(settings::SettingsText({}), "");
 }
 
@@ -86,15 +90,68 @@ TEST(SettingsText, WritesEachKindWithCrLf) {
 // mark when written: it would be read back as a UTF-8 file.
 TEST(SettingsText, FirstKeyBeginningWithTheMarkStaysWithoutMark) {
   const SettingsContent content = settings::ParseSettingsText(" \xEF\xBB\xBFk");
-  ASSERT_FALSE(content.utf8);
+  ASSERT_EQ(content.encoding, kSingle);
   const std::string text = settings::SettingsText(content);
   EXPECT_EQ(text, "\r\n\xEF\xBB\xBFk = \r\n");
   EXPECT_EQ(settings::ParseSettingsText(text), content);
   // With the mark set, the key follows the mark's own empty line.
   SettingsContent utf8 = content;
-  utf8.utf8 = true;
+  utf8.encoding = kUtf8;
   EXPECT_EQ(settings::SettingsText(utf8), "\xEF\xBB\xBF\r\n\xEF\xBB\xBFk = \r\n");
   EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(utf8)), utf8);
+}
+
+// UTF-16 as Notepad saves "Unicode": the mark, then each octet of `latin1` (whose code
+// points are its octets) as a little-endian unit.
+std::string Utf16Le(std::string_view latin1) {
+  std::string octets = "\xFF\xFE";
+  for (const char c : latin1) {
+    octets += c;
+    octets += '\0';
+  }
+  return octets;
+}
+
+TEST(SettingsText, Utf16FilesAreReadAsTextAndWrittenBackInUtf16) {
+  const std::string notepad = Utf16Le("HideTip=1\r\n[Gr\xFC\xDF" "e]\r\n\xC4=2\r\n");
+  const SettingsContent content = settings::ParseSettingsText(notepad);
+  EXPECT_EQ(content, (SettingsContent{kUtf16Le, {Key("HideTip", "1"), Group("Gr\xC3\xBC\xC3\x9F" "e"),
+                                                 Key("\xC3\x84", "2")}}));
+  EXPECT_EQ(settings::ReadKeyInt(content, "hidetip", kFallback), 1);
+
+  // Changed and written: one encoding from the mark to the end.
+  SettingsContent changed = content;
+  settings::SetKey(changed, "HideTip", 0);
+  settings::SetKey(changed, "\xC4" "nderung", 3);  // a code page 1252 key
+  EXPECT_EQ(settings::SettingsText(changed),
+            Utf16Le("HideTip = 0\r\n\xC4nderung = 3\r\n[Gr\xFC\xDF" "e]\r\n\xC4 = 2\r\n"));
+
+  // Big-endian, and the text beyond the Basic Multilingual Plane kept whole.
+  const SettingsContent big = settings::ParseSettingsText("\xFE\xFF\x00k\x00=\xD8\x3D\xDE\x00"s);
+  EXPECT_EQ(big, (SettingsContent{kUtf16Be, {Key("k", "\xF0\x9F\x98\x80")}}));
+  EXPECT_EQ(settings::SettingsText(big), "\xFE\xFF\x00k\x00 \x00=\x00 \xD8\x3D\xDE\x00\x00\r\x00\n"s);
+}
+
+TEST(SettingsText, BrokenUtf16IsReadWithReplacementsAndAMarkLaterOnIsText) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    SettingsContent expected;
+  };
+  const Row rows[] = {
+      {"mark alone", "\xFF\xFE", {kUtf16Le, {}}},
+      {"a last lone octet", "\xFF\xFEk\0=\0" "1"s, {kUtf16Le, {Key("k", "\xEF\xBF\xBD")}}},
+      {"an unpaired surrogate", "\xFF\xFEk\0=\0\x00\xD8" "1\0"s,
+       {kUtf16Le, {Key("k", "\xEF\xBF\xBD" "1")}}},
+      {"one octet of the mark is text", "\xFFk=1", {kSingle, {Key("\xFFk", "1")}}},
+      {"the mark after a blank is text", " \xFF\xFEk=1", {kSingle, {Key("\xFF\xFEk", "1")}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SettingsContent parsed = settings::ParseSettingsText(row.bytes);
+    EXPECT_EQ(parsed, row.expected);
+    EXPECT_EQ(settings::ParseSettingsText(settings::SettingsText(parsed)), parsed);
+  }
 }
 
 TEST(ReadScanfInt, ValueTable) {
