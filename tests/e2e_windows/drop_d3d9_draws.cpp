@@ -1,19 +1,15 @@
 // A stand-in for a Direct3D 9 driver that skips work: built as d3d9.dll and put beside the
-// program (with Wine's override d3d9=n,b, so that it is loaded instead of the system's), it
-// hands every call to the system's d3d9.dll but carries out only every 100th
-// DrawPrimitiveUP of a device and drops the 99 others. The program's 100 opaque quads per
-// frame then leave the scene's picture all the same, at a fraction of the work; only a
-// count of what was drawn tells.
-#define CINTERFACE
-#include <windows.h>
-
-#include <d3d9.h>
+// program (d3d9_forwarding.h), it carries out only every 100th DrawPrimitiveUP of a device
+// and drops the 99 others. The program's 100 opaque quads per frame then leave the scene's
+// picture all the same, at a fraction of the work; only a count of what was drawn tells.
+#include "d3d9_forwarding.h"
 
 namespace {
 
+using d3d9_forwarding::Patch;
+
 constexpr unsigned kKeepOneIn = 100;
 
-using Create9 = IDirect3D9*(WINAPI*)(UINT);
 using CreateDevice = HRESULT(STDMETHODCALLTYPE*)(IDirect3D9*, UINT, D3DDEVTYPE, HWND, DWORD,
                                                  D3DPRESENT_PARAMETERS*, IDirect3DDevice9**);
 using DrawPrimitiveUp = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRIMITIVETYPE, UINT,
@@ -22,16 +18,6 @@ using DrawPrimitiveUp = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRIMIT
 CreateDevice g_createDevice = nullptr;
 DrawPrimitiveUp g_drawPrimitiveUp = nullptr;
 unsigned g_draws = 0;
-
-// Points one entry of a (read-only) table of methods somewhere else.
-template <typename Method>
-void Patch(Method* entry, Method replacement) {
-  DWORD old = 0;
-  if (VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &old)) {
-    *entry = replacement;
-    VirtualProtect(entry, sizeof *entry, old, &old);
-  }
-}
 
 HRESULT STDMETHODCALLTYPE DroppingDrawPrimitiveUp(IDirect3DDevice9* device,
                                                   D3DPRIMITIVETYPE type, UINT count,
@@ -56,15 +42,7 @@ HRESULT STDMETHODCALLTYPE HookedCreateDevice(IDirect3D9* d3d, UINT adapter, D3DD
 
 // Exported as Direct3DCreate9 (drop_d3d9_draws.def).
 extern "C" IDirect3D9* WINAPI DroppingDirect3DCreate9(UINT sdkVersion) {
-  char system[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(system, MAX_PATH);
-  if (length == 0 || length + sizeof "\\d3d9.dll" > MAX_PATH) return nullptr;
-  lstrcatA(system, "\\d3d9.dll");
-  HMODULE real = LoadLibraryA(system);
-  // Through the generic function type, which any function pointer may be cast to.
-  const FARPROC found = real != nullptr ? GetProcAddress(real, "Direct3DCreate9") : nullptr;
-  const auto create = reinterpret_cast<Create9>(reinterpret_cast<void (*)()>(found));
-  IDirect3D9* d3d = create != nullptr ? create(sdkVersion) : nullptr;
+  IDirect3D9* d3d = d3d9_forwarding::SystemDirect3DCreate9(sdkVersion);
   if (d3d != nullptr && g_createDevice == nullptr) {
     g_createDevice = d3d->lpVtbl->CreateDevice;
     Patch(&d3d->lpVtbl->CreateDevice, &HookedCreateDevice);
