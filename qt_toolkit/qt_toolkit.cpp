@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -163,6 +164,14 @@ seams::Size QtToolkit::ClientSize(int window) {
   const QWidget* widget = WindowWidget(window);
   if (widget == nullptr) return {};
   return {widget->width(), widget->height()};
+}
+
+seams::Size QtToolkit::WorkArea(int window) {
+  const QWidget* widget = WindowWidget(window);
+  const QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QSize size = screen->availableGeometry().size();
+  return {size.width(), size.height()};
 }
 
 void QtToolkit::SetWindowTitle(int window, std::string_view title) {

@@ -61,6 +61,9 @@ class Toolkit {
   // controls, timers, shortcuts and its queued events.
   virtual void CloseWindow(int window) = 0;
   virtual Size ClientSize(int window) = 0;
+  // The part of the screen showing `window` that windows may take (without panels and
+  // docks), in the units windows are opened in; 0 x 0 when it cannot be told.
+  virtual Size WorkArea(int window) = 0;
   // Every call reaches the window system, also when the title has not changed.
   virtual void SetWindowTitle(int window, std::string_view title) = 0;
   // Acts only while the window is active, before the focused control sees the key.

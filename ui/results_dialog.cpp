@@ -14,9 +14,18 @@ namespace {
 // the dialog grows by its height and the gap above it.
 constexpr int kNotesTop = 125;
 constexpr int kNotesGap = 10;
-// At least the warning mark's height; from the largest height on, the box scrolls.
+// At least the warning mark's height; from the largest height on, the box scrolls. On a
+// small screen the largest height is less, so that the whole dialog, its title bar and
+// frame included (kFrameRoom), fits the screen's work area.
 constexpr int kNotesMinHeight = 48;
 constexpr int kNotesMaxHeight = 200;
+constexpr int kFrameRoom = 40;
+
+int LargestNotesHeight(seams::Size workArea) {
+  if (workArea.height <= 0) return kNotesMaxHeight;  // not told: as on any usual screen
+  const int room = workArea.height - kFrameRoom - 170 - kNotesGap;
+  return std::clamp(room, kNotesMinHeight, kNotesMaxHeight);
+}
 
 }  // namespace
 
@@ -27,7 +36,7 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_
   const int notesHeight =
       notes.empty() ? 0
                     : std::clamp(toolkit.WrappedTextBoxHeight(notes, 290), kNotesMinHeight,
-                                 kNotesMaxHeight);
+                                 LargestNotesHeight(toolkit.WorkArea(owner)));
   const int grown = notes.empty() ? 0 : notesHeight + kNotesGap;
   const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 170 + grown,
                                         ui::kWindowTitle, seams::WindowStyle::Titled, owner);

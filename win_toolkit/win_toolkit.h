@@ -36,6 +36,7 @@ class WinToolkit final : public seams::Toolkit {
                  seams::WindowStyle style, int owner) override;
   void CloseWindow(int window) override;
   seams::Size ClientSize(int window) override;
+  seams::Size WorkArea(int window) override;
   void SetWindowTitle(int window, std::string_view title) override;
   void AddShortcut(int window, seams::Key key, int number) override;
   void AddTimer(int window, int timer, int periodMs) override;

@@ -92,6 +92,17 @@ seams::Size WinToolkit::ClientSize(int window) {
   return {client.right - client.left, client.bottom - client.top};
 }
 
+seams::Size WinToolkit::WorkArea(int window) {
+  const HWND handle = NativeWindow(window);
+  const HMONITOR monitor = handle != nullptr
+                               ? MonitorFromWindow(handle, MONITOR_DEFAULTTOPRIMARY)
+                               : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return {};
+  return {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+}
+
 void WinToolkit::SetWindowTitle(int window, std::string_view title) {
   const HWND handle = NativeWindow(window);
   if (handle == nullptr) return;

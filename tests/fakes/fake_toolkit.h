@@ -32,6 +32,7 @@ class FakeToolkit final : public seams::Toolkit {
   std::function<void()> onPoll;     // runs before each poll takes its event
   std::function<void()> onWait;     // runs before each wait takes its event
   seams::Size clientSize{512, 512};
+  seams::Size workArea{1280, 1024};
   int focused = seams::kNoControl;
   int errors = 0;
 
@@ -60,6 +61,7 @@ class FakeToolkit final : public seams::Toolkit {
     });
   }
   seams::Size ClientSize(int) override { return clientSize; }
+  seams::Size WorkArea(int) override { return workArea; }
   void SetWindowTitle(int, std::string_view title) override { titles.emplace_back(title); }
   void AddShortcut(int window, seams::Key key, int number) override {
     Log("shortcut " + std::to_string(window) + " " +

@@ -128,15 +128,22 @@ TEST(ResultsDialog, NotesStandUnderTheResultsInABoxTheDialogGrowsFor) {
 TEST(ResultsDialog, TheNotesBoxIsNeverLowerThanItsMarkNorHigherThanTheScreenAllows) {
   struct Row {
     std::string notes;
+    seams::Size workArea;
     const char* box;
     const char* window;
   };
+  const std::string many(4000, 'x');
   const Row rows[] = {
-      {"Kurz.", "control 105 wrapped textbox at 90,125 290x48", "400x228"},
-      {std::string(4000, 'x'), "control 105 wrapped textbox at 90,125 290x200", "400x380"},
+      {"Kurz.", {1280, 1024}, "control 105 wrapped textbox at 90,125 290x48", "400x228"},
+      {many, {1280, 1024}, "control 105 wrapped textbox at 90,125 290x200", "400x380"},
+      {many, {0, 0}, "control 105 wrapped textbox at 90,125 290x200", "400x380"},
+      // 300 pixels high: 40 for the frame, 170 for the plain dialog, 10 for the gap.
+      {many, {360, 300}, "control 105 wrapped textbox at 90,125 290x80", "400x260"},
+      {many, {320, 200}, "control 105 wrapped textbox at 90,125 290x48", "400x228"},
   };
   for (const Row& row : rows) {
     fakes::FakeToolkit toolkit;
+    toolkit.workArea = row.workArea;
     toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
     ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, row.notes);
     EXPECT_EQ(toolkit.log[0], std::string("open 1000 ") + row.window +
