@@ -189,11 +189,12 @@ class App:
     `terminal_signals`, SIGINT, SIGHUP and SIGTERM start with their default action, as
     from a terminal, even where the test runs in a shell's background job (which ignores
     SIGINT). With `stdout_to_null`, stdout is /dev/null, as for a program a desktop
-    starts from its menu (stdin always is)."""
+    starts from its menu (stdin always is). With `stdout_file`, stdout is that file
+    (`/dev/full`: a full disk)."""
 
     def __init__(self, binary, args=(), extra_env=None, stdout_reader_gone=False,
                  settings=HINT_OFF, config=None, closed_fds=(), terminal_signals=False,
-                 stdout_to_null=False):
+                 stdout_to_null=False, stdout_file=None):
         self.dir = tempfile.mkdtemp(prefix="e2e-app-")
         home = os.path.join(self.dir, "home")
         os.makedirs(home)
@@ -221,6 +222,8 @@ class App:
                 out = writer
             elif stdout_to_null:
                 out = subprocess.DEVNULL
+            elif stdout_file is not None:
+                out = open(stdout_file, "wb")  # noqa: SIM115 (closed below)
             try:
                 def prepare():
                     for fd in closed_fds:
@@ -236,6 +239,8 @@ class App:
             finally:
                 if stdout_reader_gone:
                     os.close(writer)
+                elif stdout_file is not None:
+                    out.close()
 
     @property
     def pid(self):

@@ -9,6 +9,7 @@ Return and exit code 0.
         --binary build/grafikkarten-benchmark [unittest options]
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -56,6 +57,33 @@ class RunLengthAndEncodingTest(unittest.TestCase):
         u.send_key(dialog, "Return")  # "Beenden" has the focus
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
         return app
+
+    def test_a_full_disk_for_stdout_is_said_once_and_ends_with_one(self):
+        # `grafikkarten-benchmark 1 > /dev/full`: the renderer line and the result line are
+        # lost; the run and its dialog go on, one line says so, the exit code is 1.
+        app = u.launch(self, ["1"], stdout_file="/dev/full")
+        bench = u.wait_for_framed_window(u.TITLE, prefix=True, pid=app.pid,
+                                         timeout=u.START_TIMEOUT, app=app)
+        dialog = u.wait_for_results_dialog(self, app, bench)
+        u.send_key(dialog, "Return")  # "Beenden" has the focus
+        self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 1, app.describe())
+        self.assertEqual(app.stderr().count(
+            u.PREFIX + "Die Standardausgabe nimmt nichts mehr an (ein voller Datentr\u00e4ger "
+            "oder eine Pipe ohne Leser). Was dort stehen sollte, geht verloren; der "
+            "R\u00fcckgabewert ist 1.\n"), 1, app.describe())
+
+    def test_help_on_a_full_disk_or_a_pipe_without_reader_ends_with_one(self):
+        for name, stdout in (("/dev/full", open("/dev/full", "wb")), ("pipe", None)):
+            with self.subTest(name):
+                if stdout is None:
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    stdout = os.fdopen(writer, "wb")
+                with stdout:
+                    done = subprocess.run([u.BINARY, "--help"], stdout=stdout,
+                                          stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn("Die Standardausgabe nimmt nichts mehr an", done.stderr)
 
     def test_qt_options_before_the_run_length_are_said(self):
         # Qt takes "-platform xcb"; the run length is "-platform": runs of one frame.
