@@ -1,5 +1,6 @@
-; The Windows installer: a 64-bit NSIS installer that installs the program for the whole
-; machine into Program Files, with a Start-menu shortcut, an entry under "Apps" (the
+; The Windows installer: a 64-bit NSIS installer that installs the program for all users of
+; the machine (Program Files, HKLM) or for the current user alone (the user's programs folder,
+; %LOCALAPPDATA%\Programs, and HKCU), with a Start-menu shortcut, an entry under "Apps" (the
 ; uninstall key) and the licence, and an uninstaller that removes all of these again and
 ; nothing of the user's (the settings file %APPDATA%\Zendravo\Kerbo.ini stays).
 ;
@@ -11,31 +12,44 @@
 ;   OUTFILE    the installer to write
 ; The file is UTF-8 (makensis -INPUTCHARSET UTF8).
 ;
-; Silent use: setup.exe /S [/D=C:\Ordner] installs; uninstall.exe /S removes. Exit codes:
-; 0 done, 1 cancelled by the user, 2 aborted (no administrator, or the program is running).
+; Silent use: setup.exe /S [/AllUsers | /CurrentUser] [/D=C:\Ordner] installs;
+; uninstall.exe /S removes the installation it belongs to. Without a switch an administrator
+; installs for all users, unless their own per-user installation is the only one, which is
+; then updated; any other user installs for themselves. Exit codes: 0 done,
+; 1 cancelled by the user, 2 aborted (/AllUsers or an uninstall for all users without
+; administrator rights, both switches, a folder that holds the other kind of installation,
+; or the program is running).
+;
+; The two kinds are separate installations: each has its folder, shortcut and entry, an
+; installer run updates or moves only the one of its kind, and each uninstaller removes only
+; its own.
 
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 ManifestSupportedOS all
-RequestExecutionLevel admin
+; Windows elevates an administrator (after asking) and starts anyone else's run as it is,
+; which then installs for that user.
+RequestExecutionLevel highest
 
 !define PRODUCT "Grafikkarten-Benchmark"
 !define PUBLISHER "Tessolar"
 !define EXE "grafikkarten-benchmark.exe"
 !define UNINSTALLER "uninstall.exe"
-; One key for every version, so a newer version replaces the entry of an older one. A
+; One key for every version, so a newer version replaces the entry of an older one: under
+; HKLM for all users, under HKCU for the current user (SHCTX, set by SetShellVarContext). A
 ; 64-bit installer writes the 64-bit view of the registry.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
 !define DESCRIPTION "Misst die Füllrate der Grafikkarte mit einer festen Testszene"
+; The current user's programs folder (%LOCALAPPDATA%\Programs on every Windows that has it).
+!define FOLDERID_UserProgramFiles "{5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
-; An earlier installation is updated where it is, wherever the user put it.
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; No InstallDir: $INSTDIR is empty in .onInit unless /D= gave it, and the kind of
+; installation chosen there sets it.
 BrandingText "${PUBLISHER}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -52,6 +66,13 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "2026 Die Entwickler des ${PRODUCT}s
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "nsDialogs.nsh"
+
+Var IsAdmin      ; 1 when the process runs with administrator rights (elevated)
+Var Mode         ; AllUsers or CurrentUser
+Var GivenFolder  ; the folder of /D=, or empty
+Var ModeAllUsers ; the radio buttons of the page "Benutzer"
+Var ModeCurrentUser
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -69,6 +90,8 @@ unter welchen Bedingungen Sie es weitergeben und verändern dürfen; sie liegt a
 im Programmordner."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\COPYING.txt"
+Page custom ModePage ModePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -101,31 +124,160 @@ Bitte beenden Sie ihn und versuchen Sie es noch einmal." /SD IDCANCEL IDRETRY`
   RMDir "${FOLDER}"
 !macroend
 
-; Installing for the whole machine needs an administrator (Program Files, HKLM, the Start
-; menu of all users).
-!macro RequireAdministrator
+; $IsAdmin: whether this process may write Program Files, HKLM and the Start menu of all
+; users. A standard user, and an administrator whose run Windows did not elevate, count as
+; users (UserInfo sees the Administrators group of such a token as for denial only).
+!macro ReadAccount
   UserInfo::GetAccountType
   Pop $0
-  ${If} $0 != "Admin"
-    MessageBox MB_OK|MB_ICONSTOP "Dazu sind Administratorrechte nötig." /SD IDOK
+  ${If} $0 == "Admin"
+    StrCpy $IsAdmin 1
+  ${Else}
+    StrCpy $IsAdmin 0
+  ${EndIf}
+!macroend
+
+; Sets the shell folders and SHCTX for $Mode and, unless /D= named a folder, $INSTDIR: the
+; folder of an earlier installation of this kind, else the kind's default.
+Function UseMode
+  ${If} $Mode == "AllUsers"
+    SetShellVarContext all
+  ${Else}
+    SetShellVarContext current
+  ${EndIf}
+  ${If} $GivenFolder != ""
+    StrCpy $INSTDIR $GivenFolder
+    Return
+  ${EndIf}
+  ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $INSTDIR != ""
+    Return
+  ${EndIf}
+  ${If} $Mode == "AllUsers"
+    StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
+  ${Else}
+    GetKnownFolderPath $INSTDIR ${FOLDERID_UserProgramFiles}
+    ${If} $INSTDIR == ""
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs"
+    ${EndIf}
+    StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
+  ${EndIf}
+FunctionEnd
+
+Function .onInit
+  !insertmacro ReadAccount
+  StrCpy $GivenFolder $INSTDIR
+  StrCpy $Mode ""
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/AllUsers" $2
+  ${IfNot} ${Errors}
+    StrCpy $Mode "AllUsers"
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $1 "/CurrentUser" $2
+  ${IfNot} ${Errors}
+    ${If} $Mode != ""
+      MessageBox MB_OK|MB_ICONSTOP "Die Schalter /AllUsers und /CurrentUser schließen \
+einander aus: Geben Sie höchstens einen davon an." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    StrCpy $Mode "CurrentUser"
+  ${EndIf}
+
+  ${If} $Mode == ""
+    ; An administrator installs for all users, unless their own per-user installation is
+    ; the only one: an upgrade stays where it is.
+    StrCpy $Mode "CurrentUser"
+    ${If} $IsAdmin == 1
+      StrCpy $Mode "AllUsers"
+      ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+      ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+      ${If} $1 == ""
+      ${AndIf} $2 != ""
+        StrCpy $Mode "CurrentUser"
+      ${EndIf}
+    ${EndIf}
+  ${ElseIf} $Mode == "AllUsers"
+  ${AndIf} $IsAdmin != 1
+    MessageBox MB_OK|MB_ICONSTOP "Um den ${PRODUCT} für alle Benutzer zu installieren, sind \
+Administratorrechte nötig.$\r$\n$\r$\nStarten Sie das Installationsprogramm als Administrator \
+oder lassen Sie /AllUsers weg, um ihn nur für sich zu installieren." /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}
-  SetShellVarContext all
-!macroend
-
-Function .onInit
-  !insertmacro RequireAdministrator
+  Call UseMode
 FunctionEnd
 
-Function un.onInit
-  !insertmacro RequireAdministrator
+; The choice between the two kinds; for a user without administrator rights the first is
+; shown, but cannot be chosen.
+Function ModePage
+  !insertmacro MUI_HEADER_TEXT "Benutzer" "Für wen soll der ${PRODUCT} installiert werden?"
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 30u "Für alle Benutzer installiert, steht der ${PRODUCT} im \
+Startmenü jedes Benutzers dieses Computers. Nur für Sie installiert, liegt er in Ihrem \
+Benutzerordner und steht nur in Ihrem Startmenü; dazu sind keine Administratorrechte nötig."
+  Pop $0
+  ${NSD_CreateRadioButton} 10u 38u -10u 12u "Für alle Benutzer dieses Computers"
+  Pop $ModeAllUsers
+  UserInfo::GetName
+  Pop $1
+  ${NSD_CreateRadioButton} 10u 54u -10u 12u "Nur für mich ($1)"
+  Pop $ModeCurrentUser
+  ${If} $IsAdmin != 1
+    EnableWindow $ModeAllUsers 0
+    ${NSD_CreateLabel} 0 76u 100% 30u "Für alle Benutzer können nur Administratoren \
+installieren. Starten Sie dazu das Installationsprogramm mit „Als Administrator ausführen“ \
+(im Kontextmenü der Datei)."
+    Pop $0
+  ${EndIf}
+  ${If} $Mode == "AllUsers"
+    ${NSD_Check} $ModeAllUsers
+  ${Else}
+    ${NSD_Check} $ModeCurrentUser
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function ModePageLeave
+  ${NSD_GetState} $ModeAllUsers $0
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $Mode "AllUsers"
+  ${Else}
+    StrCpy $Mode "CurrentUser"
+  ${EndIf}
+  Call UseMode
+FunctionEnd
+
+; The two kinds never share a folder: each uninstaller removes its folder's files, which
+; would leave the other kind's shortcut and entry pointing at nothing. Aborts (on the folder
+; page: stays there; in the section: exit code 2).
+!macro RefuseFolderOfTheOtherKind
+  ${If} $Mode == "AllUsers"
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $1 "nur für Sie"
+  ${Else}
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $1 "für alle Benutzer"
+  ${EndIf}
+  ${If} $0 == $INSTDIR
+    MessageBox MB_OK|MB_ICONSTOP "In diesem Ordner ist der ${PRODUCT} bereits $1 installiert \
+($INSTDIR).$\r$\n$\r$\nBitte wählen Sie einen anderen Ordner." /SD IDOK
+    Abort
+  ${EndIf}
+!macroend
+
+Function FolderPageLeave
+  !insertmacro RefuseFolderOfTheOtherKind
 FunctionEnd
 
 Section "Programm"
-  ; An earlier version installed in another folder than the one chosen now is removed
-  ; first, so that one installation and one entry remain.
-  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  !insertmacro RefuseFolderOfTheOtherKind
+  ; An earlier version of this kind installed in another folder than the one chosen now is
+  ; removed first, so that one installation and one entry of each kind remain.
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $1 != ""
   ${AndIf} $1 != $INSTDIR
   ${AndIf} ${FileExists} "$1\${EXE}"
@@ -144,23 +296,59 @@ Section "Programm"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0 SW_SHOWNORMAL "" \
     "${DESCRIPTION}"
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Comments" "${DESCRIPTION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Comments" "${DESCRIPTION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ; KiB, as "Apps" shows it.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
+
+; The uninstaller removes the installation it lies in: the kind whose entry names its folder;
+; with no entry naming it (removed by hand), the kind whose place the folder is in (under the
+; user's %LOCALAPPDATA%: the current user's). Removing an installation for all users needs
+; administrator rights, one's own does not.
+Function un.onInit
+  !insertmacro ReadAccount
+  StrCpy $Mode "AllUsers"
+  SetShellVarContext current
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrLen $2 "$LOCALAPPDATA\"
+  StrCpy $3 $INSTDIR $2
+  ${If} $0 == $INSTDIR
+    StrCpy $Mode "CurrentUser"
+  ${ElseIf} $1 != $INSTDIR
+  ${AndIf} $3 == "$LOCALAPPDATA\"
+    StrCpy $Mode "CurrentUser"
+  ${EndIf}
+  ${If} $Mode == "AllUsers"
+    ${If} $IsAdmin != 1
+      MessageBox MB_OK|MB_ICONSTOP "Um den für alle Benutzer installierten ${PRODUCT} zu \
+entfernen, sind Administratorrechte nötig.$\r$\n$\r$\nStarten Sie das Deinstallationsprogramm \
+als Administrator." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    SetShellVarContext all
+  ${EndIf}
+FunctionEnd
 
 Section "Uninstall"
   !insertmacro RemoveProgramFiles "$INSTDIR"
-  Delete "${SHORTCUT}"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The shortcut and the entry of this kind go with this installation, unless they belong to
+  ; one in another folder.
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+  ${OrIf} $0 == ""
+    Delete "${SHORTCUT}"
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd

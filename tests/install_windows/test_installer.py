@@ -1,10 +1,18 @@
 #!/usr/bin/env python3
-"""The Windows installer and the portable zip under Wine, as an administrator meets them:
-an older build installed silently, the current one installed over it (into the older one's
-folder, or moving it to the folder given), the Start-menu shortcut and the entry under
-"Apps", the installed program run once, an upgrade and an uninstall that refuse to touch a
-running program, the silent uninstall through the entry's own command, and nothing left
-behind but the user's settings file; the zip's program run from a folder of its own.
+"""The Windows installer and the portable zip under Wine. As an administrator meets them:
+an older build installed silently for all users, the current one installed over it (into the
+older one's folder, or moving it to the folder given), the Start-menu shortcut and the entry
+under "Apps", the installed program run once, an upgrade and an uninstall that refuse to touch
+a running program, the silent uninstall through the entry's own command, and nothing left
+behind but the user's settings file. As a user without administrator rights meets them: the
+same for the user alone (the user's programs folder, Start menu and HKCU entry). Who gets
+which kind, with and without /AllUsers and /CurrentUser; both kinds side by side, each
+upgraded and removed on its own. The zip's program run from a folder of its own.
+
+Wine's user is always an administrator. The user without administrator rights is that user
+under a restricted token (as_standard_user.cpp, built here with mingw-w64), as Windows runs
+an administrator's programs that it did not elevate: the installer's own check then says
+"no administrator", as it does for a standard user on Windows.
 
 Run under scripts/with-wine (a fresh prefix) and scripts/with-display:
     test_installer.py --binary build-windows/grafikkarten-benchmark.exe
@@ -29,11 +37,15 @@ import e2e_util  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PRODUCT = "Grafikkarten-Benchmark"
+EXE = "grafikkarten-benchmark.exe"
 INSTALL_DIR = "C:\\Program Files\\" + PRODUCT
-INSTALLED_EXE = INSTALL_DIR + "\\grafikkarten-benchmark.exe"
+INSTALLED_EXE = INSTALL_DIR + "\\" + EXE
 OTHER_DIR = "C:\\Meine Programme\\" + PRODUCT
-UNINSTALL_KEYS = (r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall",
-                  r"HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall")
+MACHINE_KEYS = (r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall",
+                r"HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall")
+USER_KEYS = (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall",)
+STANDARD_USER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "as_standard_user.cpp")
 INSTALL_TIMEOUT = 120.0
 UNINSTALL_TIMEOUT = 60.0  # the uninstaller goes on in a copy of itself after its start returns
 RESULT_LINE = re.compile(r"^\s*Lauf 1 : ", re.M)  # its figures are the end-to-end tests' business
@@ -60,9 +72,31 @@ def unix_path(windows_path):
     return os.path.join(os.environ["WINEPREFIX"], "drive_c", *rest.split("\\"))
 
 
-def run_windows(command_line, timeout=INSTALL_TIMEOUT):
+def windows_path(path):
+    """A path's Windows name: on the prefix's drive C: when it lies there, else on Wine's
+    drive Z:."""
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    path = os.path.abspath(path)
+    if path.startswith(drive_c + os.sep):
+        return "C:\\" + os.path.relpath(path, drive_c).replace("/", "\\")
+    return "Z:" + path.replace("/", "\\")
+
+
+def user_programs():
+    """The current user's programs folder, %LOCALAPPDATA%\\Programs."""
+    return windows_path(os.path.join(os.path.dirname(wine_util.appdata()), "Local", "Programs"))
+
+
+# Built by Packages.setUpClass: runs a command line without administrator rights.
+STANDARD_USER = None
+
+
+def run_windows(command_line, timeout=INSTALL_TIMEOUT, standard_user=False):
     """Runs a Windows command line as it stands (quotes and all, as "Apps" runs an
-    uninstall entry's command) through a batch file, and returns its exit code."""
+    uninstall entry's command) through a batch file, and returns its exit code;
+    `standard_user`: without administrator rights."""
+    if standard_user:
+        command_line = f'"{windows_path(STANDARD_USER)}" {command_line}'
     folder = tempfile.mkdtemp(prefix="install-test-")
     try:
         batch = os.path.join(folder, "run.cmd")
@@ -74,11 +108,12 @@ def run_windows(command_line, timeout=INSTALL_TIMEOUT):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def install(setup, folder=None):
-    """Runs an installer silently, into `folder` if given, else into the default folder or
-    that of an earlier installation; returns its exit code."""
-    command_line = '"Z:' + os.path.abspath(setup).replace("/", "\\") + '" /S'
-    return run_windows(command_line + (f" /D={folder}" if folder else ""))
+def install(setup, folder=None, switches=(), standard_user=False):
+    """Runs an installer silently with `switches`, into `folder` if given, else into the
+    default folder or that of an earlier installation; returns its exit code."""
+    command_line = " ".join([f'"{windows_path(setup)}" /S', *switches])
+    return run_windows(command_line + (f" /D={folder}" if folder else ""),
+                       standard_user=standard_user)
 
 
 def same_bytes(path, other):
@@ -113,10 +148,19 @@ def registry_keys(key):
     return keys
 
 
-def product_entries():
-    """Every uninstall entry, in both registry views, that names the program."""
-    return [values for key in UNINSTALL_KEYS for name, values in registry_keys(key).items()
+def product_entries(keys=MACHINE_KEYS + USER_KEYS):
+    """Every uninstall entry under `keys` (by default the machine's, in both registry views,
+    and the user's) that names the program."""
+    return [values for key in keys for name, values in registry_keys(key).items()
             if name == PRODUCT or values.get("DisplayName") == PRODUCT]
+
+
+def installations():
+    """(kind, version, folder) of every entry that names the program, "machine" for one
+    under HKLM, "user" for one under HKCU, sorted."""
+    return sorted((kind, e.get("DisplayVersion"), e.get("InstallLocation"))
+                  for kind, keys in (("machine", MACHINE_KEYS), ("user", USER_KEYS))
+                  for e in product_entries(keys))
 
 
 def version_resource(path):
@@ -167,11 +211,50 @@ def start_menus():
             os.path.join(wine_util.appdata(), "Microsoft", "Windows", "Start Menu", "Programs")]
 
 
+class Kind:
+    """One kind of installation: the entries' keys, the default folder and the Start menu."""
+
+    def __init__(self, name, keys, folder, start_menu):
+        self.name, self.keys, self.folder, self.start_menu = name, keys, folder, start_menu
+        self.exe = folder + "\\" + EXE
+        self.shortcut = os.path.join(start_menu, PRODUCT + ".lnk")
+
+
+def for_all_users():
+    return Kind("machine", MACHINE_KEYS, INSTALL_DIR, start_menus()[0])
+
+
+def for_the_user():
+    return Kind("user", USER_KEYS, user_programs() + "\\" + PRODUCT, start_menus()[1])
+
+
+def state_of(kind):
+    """What a kind's installation is on disk and in the registry: its files with their
+    modification times, its entries and whether its shortcut is there."""
+    folder = unix_path(kind.folder)
+    files = ({n: os.path.getmtime(os.path.join(folder, n)) for n in os.listdir(folder)}
+             if os.path.isdir(folder) else None)
+    return files, product_entries(kind.keys), os.path.isfile(kind.shortcut)
+
+
+def remove_everything():
+    """Both kinds' entries, folders and shortcuts, whatever a test left."""
+    run_windows(" & ".join(f'reg delete "{key}\\{PRODUCT}" /f >nul 2>&1'
+                           for key in MACHINE_KEYS[:1] + USER_KEYS))
+    for kind in (for_all_users(), for_the_user()):
+        shutil.rmtree(unix_path(kind.folder), ignore_errors=True)
+        if os.path.exists(kind.shortcut):
+            os.remove(kind.shortcut)
+    shutil.rmtree(unix_path(OTHER_DIR), ignore_errors=True)
+
+
 def leftovers():
-    """Files and folders of the program in Program Files and the Start menus."""
+    """Files and folders of the program in Program Files, the user's programs folder and
+    the Start menus."""
     found = []
     roots = [unix_path("C:\\Program Files"), unix_path("C:\\Program Files (x86)"),
-             unix_path(OTHER_DIR.rsplit("\\", 1)[0]), *start_menus()]
+             unix_path(OTHER_DIR.rsplit("\\", 1)[0]), unix_path(user_programs()),
+             *start_menus()]
     for root in roots:
         for folder, dirs, files in os.walk(root):
             found += [os.path.join(folder, n) for n in dirs + files
@@ -210,6 +293,7 @@ def leave(test, app, dialog):
 class Packages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        global STANDARD_USER
         cls.folder = tempfile.mkdtemp(prefix="windows-packages-")
         cls.version = changelog_version()
         cls.old_version = lower_version(cls.version)
@@ -228,10 +312,18 @@ class Packages(unittest.TestCase):
         cls.old_setup = os.path.join(cls.folder, "old", f"grafikkarten-benchmark-"
                                      f"{cls.old_version}-setup.exe")
         cls.zip = os.path.join(cls.folder, f"{name}-portable.zip")
+        STANDARD_USER = os.path.join(cls.folder, "as_standard_user.exe")
+        subprocess.run(["x86_64-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-Wall",
+                        "-Wextra", "-Werror", "-static", "-o", STANDARD_USER,
+                        STANDARD_USER_SOURCE], check=True)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def setUp(self):
+        # Each test starts from nothing installed, also after one that failed halfway.
+        self.addCleanup(remove_everything)
 
     def test_upgrade_run_and_uninstall(self):
         self.assertEqual(version_resource(self.setup), self.version)
@@ -242,7 +334,7 @@ class Packages(unittest.TestCase):
         entries = product_entries()
         self.assertEqual(len(entries), 1, f"one entry for both versions: {entries}")
         entry = entries[0]
-        self.check_installation(entry)
+        self.check_installation(for_all_users(), entry)
 
         settings = b"; Kommentar\r\nHideTip = 1\r\n"
         app, dialog = run_once(self, INSTALLED_EXE, settings)
@@ -251,6 +343,84 @@ class Packages(unittest.TestCase):
 
         self.uninstall_and_check_nothing_is_left(entry)
         self.assertEqual(wine_util.read_settings(), settings, "the user's settings file")
+
+    def test_for_the_user_alone_without_administrator_rights(self):
+        user = for_the_user()
+        settings = b"HideTip = 1\r\n"
+        wine_util.write_settings(settings)
+        self.assertEqual(install(self.old_setup, standard_user=True), 0)
+        self.assertEqual(installations(), [("user", self.old_version, user.folder)])
+
+        # The upgrade goes into the same folder, under the same entry.
+        self.assertEqual(install(self.setup, standard_user=True), 0)
+        self.assertEqual(installations(), [("user", self.version, user.folder)])
+        entry = product_entries(user.keys)[0]
+        self.check_installation(user, entry)
+        self.assertFalse(os.path.exists(for_all_users().shortcut))
+
+        self.uninstall_and_check_nothing_is_left(entry, standard_user=True)
+        self.assertEqual(wine_util.read_settings(), settings, "the user's settings file")
+
+    def test_who_installs_which_kind(self):
+        user = for_the_user()
+        # (case, without administrator rights, switches, installed before by an
+        #  administrator with these switches, exit code, installations afterwards)
+        cases = [
+            ("no administrator, /AllUsers: refused", True, ["/AllUsers"], None, 2, []),
+            ("no administrator, /CurrentUser", True, ["/CurrentUser"], None, 0,
+             [("user", self.version, user.folder)]),
+            ("administrator, /CurrentUser", False, ["/CurrentUser"], None, 0,
+             [("user", self.version, user.folder)]),
+            ("both switches: refused", False, ["/AllUsers", "/CurrentUser"], None, 2, []),
+            ("administrator, no switch, over the own installation: upgraded where it is",
+             False, [], ["/CurrentUser"], 0, [("user", self.version, user.folder)]),
+            ("administrator, no switch, over one for all users", False, [], ["/AllUsers"], 0,
+             [("machine", self.version, INSTALL_DIR)]),
+            ("administrator, /AllUsers, beside the own installation", False, ["/AllUsers"],
+             ["/CurrentUser"], 0,
+             [("machine", self.version, INSTALL_DIR), ("user", self.old_version, user.folder)]),
+        ]
+        for case, standard_user, switches, before, code, after in cases:
+            with self.subTest(case):
+                remove_everything()
+                if before is not None:
+                    self.assertEqual(install(self.old_setup, switches=before), 0)
+                self.assertEqual(install(self.setup, switches=switches,
+                                         standard_user=standard_user), code)
+                self.assertEqual(installations(), after)
+                if not after:
+                    self.assertEqual(leftovers(), [])
+
+    def test_both_kinds_side_by_side(self):
+        machine, user = for_all_users(), for_the_user()
+        self.assertEqual(install(self.setup), 0)
+        self.assertEqual(install(self.old_setup, standard_user=True), 0)
+        self.assertEqual(installations(), [("machine", self.version, machine.folder),
+                                           ("user", self.old_version, user.folder)])
+        machine_state = state_of(machine)
+        self.assertTrue(machine_state[2] and os.path.isfile(user.shortcut), "two shortcuts")
+
+        # Each kind is upgraded on its own, and the two never share a folder.
+        self.assertEqual(install(self.setup, standard_user=True), 0)
+        self.assertEqual(installations(), [("machine", self.version, machine.folder),
+                                           ("user", self.version, user.folder)])
+        user_state = state_of(user)
+        self.assertEqual(install(self.setup, machine.folder, ["/CurrentUser"]), 2)
+        self.assertEqual(install(self.setup, user.folder, ["/AllUsers"]), 2)
+        self.assertEqual((state_of(machine), state_of(user)), (machine_state, user_state))
+
+        # Without administrator rights the installation for all users stays (the
+        # uninstaller run in place, so that its exit code counts); the user's own goes,
+        # and only it.
+        machine_entry, user_entry = machine_state[1][0], user_state[1][0]
+        self.assertEqual(run_windows(f"{machine_entry['QuietUninstallString']} "
+                                     f"_?={machine.folder}", standard_user=True), 2)
+        self.assertEqual(run_windows(user_entry["QuietUninstallString"], standard_user=True),
+                         0)
+        self.assertTrue(wait_until(lambda: state_of(user) == (None, [], False),
+                                   UNINSTALL_TIMEOUT), f"left behind: {state_of(user)}")
+        self.assertEqual(state_of(machine), machine_state)
+        self.uninstall_and_check_nothing_is_left(machine_entry)
 
     def test_an_upgrade_stays_in_the_older_folder_unless_given_another(self):
         self.assertEqual(install(self.old_setup, OTHER_DIR), 0)
@@ -266,60 +436,55 @@ class Packages(unittest.TestCase):
         self.assertFalse(os.path.exists(unix_path(OTHER_DIR)))
         self.uninstall_and_check_nothing_is_left(entries[0])
 
-    def uninstall_and_check_nothing_is_left(self, entry):
+    def uninstall_and_check_nothing_is_left(self, entry, standard_user=False):
         """Runs the entry's silent uninstall command, as "Apps" would, and waits for the
         uninstaller, which goes on in a copy of itself after the command has returned."""
-        self.assertEqual(run_windows(entry["QuietUninstallString"]), 0)
+        self.assertEqual(run_windows(entry["QuietUninstallString"], standard_user=standard_user),
+                         0)
         self.assertTrue(wait_until(lambda: not product_entries() and not leftovers(),
                                    UNINSTALL_TIMEOUT),
                         f"left behind: {product_entries()} {leftovers()}")
 
-    def check_installation(self, entry):
+    def check_installation(self, kind, entry):
         self.assertEqual(
             {k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "Publisher",
                                        "DisplayIcon", "InstallLocation", "UninstallString")},
             {"DisplayName": PRODUCT, "DisplayVersion": self.version, "Publisher": "Tessolar",
-             "DisplayIcon": INSTALLED_EXE + ",0", "InstallLocation": INSTALL_DIR,
-             "UninstallString": f'"{INSTALL_DIR}\\uninstall.exe"'})
+             "DisplayIcon": kind.exe + ",0", "InstallLocation": kind.folder,
+             "UninstallString": f'"{kind.folder}\\uninstall.exe"'})
         self.assertEqual(entry.get("QuietUninstallString"), entry["UninstallString"] + " /S")
 
-        self.assertTrue(same_bytes(unix_path(INSTALLED_EXE), e2e_util.BINARY),
+        self.assertTrue(same_bytes(unix_path(kind.exe), e2e_util.BINARY),
                         "the upgrade did not replace the program")
-        self.assertEqual(version_resource(unix_path(INSTALLED_EXE)), self.version)
-        with open(unix_path(INSTALL_DIR + "\\COPYING.txt"), "rb") as f:
+        self.assertEqual(version_resource(unix_path(kind.exe)), self.version)
+        with open(unix_path(kind.folder + "\\COPYING.txt"), "rb") as f:
             licence = f.read()
         self.assertIn(b"GNU GENERAL PUBLIC LICENSE\r\n", licence)
         self.assertNotIn(b"\n", licence.replace(b"\r\n", b""))
-        files = os.listdir(unix_path(INSTALL_DIR))
-        self.assertCountEqual(files, ["grafikkarten-benchmark.exe", "COPYING.txt",
-                                      "uninstall.exe"])
-        size = sum(os.path.getsize(os.path.join(unix_path(INSTALL_DIR), n)) for n in files)
+        files = os.listdir(unix_path(kind.folder))
+        self.assertCountEqual(files, [EXE, "COPYING.txt", "uninstall.exe"])
+        size = sum(os.path.getsize(os.path.join(unix_path(kind.folder), n)) for n in files)
         self.assertAlmostEqual(entry.get("EstimatedSize"), size / 1024, delta=1,
                                msg="EstimatedSize in KiB")
 
-        answer = subprocess.run([wine_util.wine(), INSTALLED_EXE, "--version"],
+        answer = subprocess.run([wine_util.wine(), kind.exe, "--version"],
                                 capture_output=True, timeout=60)
         self.assertEqual(answer.stdout.decode().strip(), f"{PRODUCT} {self.version}")
 
-        shortcut = os.path.join(start_menus()[0], PRODUCT + ".lnk")
-        self.assertTrue(os.path.isfile(shortcut), "no shortcut in the Start menu of all users")
-        link = read_shortcut(shortcut)
+        self.assertTrue(os.path.isfile(kind.shortcut), f"no shortcut in {kind.start_menu}")
+        link = read_shortcut(kind.shortcut)
         self.assertEqual((link.get("target"), link.get("folder"), link.get("icon")),
-                         (INSTALLED_EXE, INSTALL_DIR, INSTALLED_EXE))
+                         (kind.exe, kind.folder, kind.exe))
         self.assertIn("F\u00fcllrate der Grafikkarte", link.get("description", ""))
 
     def check_running_program_is_kept(self, entry):
         """While the program runs, neither an upgrade nor the uninstaller (run in place, so
         that its exit code counts) may leave a half installation or a dangling entry."""
-        before = {n: os.path.getmtime(os.path.join(unix_path(INSTALL_DIR), n))
-                  for n in os.listdir(unix_path(INSTALL_DIR))}
+        before = state_of(for_all_users())
         self.assertEqual(install(self.setup), 2)
         self.assertEqual(run_windows(f"{entry['QuietUninstallString']} _?={INSTALL_DIR}"), 2)
-        after = {n: os.path.getmtime(os.path.join(unix_path(INSTALL_DIR), n))
-                 for n in os.listdir(unix_path(INSTALL_DIR))}
-        self.assertEqual(after, before)
+        self.assertEqual(state_of(for_all_users()), before)
         self.assertEqual(product_entries(), [entry])
-        self.assertTrue(os.path.isfile(os.path.join(start_menus()[0], PRODUCT + ".lnk")))
 
     def test_portable_zip_runs_from_a_folder_of_its_own(self):
         folder = unix_path("C:\\Tragbare Programme")
