@@ -91,7 +91,7 @@ std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height) {
          " \xD7 " + std::to_string(height) +
          " Pixel gro\xDF statt 512 \xD7 512, weil das Benchmark-Fenster nicht ganz auf den "
          "Bildschirm passte (kleiner Bildschirm oder gro\xDF" "er Skalierungsfaktor). Jedes Bild "
-         "hatte weniger Arbeit, der Messwert ist mit L\xE4" "ufen auf 512 \xD7 512 nicht "
+         "erforderte weniger Arbeit, der Messwert ist mit L\xE4" "ufen auf 512 \xD7 512 nicht "
          "vergleichbar.";
 }
 
@@ -111,17 +111,17 @@ std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int diviso
   const std::string which = divisor == 2   ? "der H\xE4lfte der Bildwiederholrate (" + rate + ")"
                             : divisor == 3 ? "einem Drittel der Bildwiederholrate (" + rate + ")"
                                            : "der Bildwiederholrate (" + rate + ")";
-  return "Der Messwert von " + Run(runNumber) + " liegt bei " + which +
+  return "In " + Run(runNumber) + " lag der Messwert bei " + which +
          " des Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet "
-         "offenbar trotzdem auf den Bildschirm, und der Messwert ist dessen Rate, nicht die "
-         "der Grafikkarte. Schalten Sie die vertikale Synchronisation in den "
+         "offenbar auf den Bildschirm, obwohl das Programm das nicht verlangt, und der Messwert "
+         "ist dessen Rate, nicht die der Grafikkarte. Schalten Sie die vertikale Synchronisation in den "
          "Treibereinstellungen ab (bei Mesa mit vblank_mode=0, bei NVIDIA mit "
          "__GL_SYNC_TO_VBLANK=0).";
 }
 
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor) {
   return "In " + Run(runNumber) + " lief ein Compositing-Manager (" + compositor +
-         "), der jedes Bild des Benchmark-Fensters noch einmal kopiert. Der Messwert ist mit "
+         "), der jedes Bild des Benchmark-Fensters noch einmal kopierte. Der Messwert ist mit "
          "L\xE4ufen ohne ihn weniger gut vergleichbar. Schalten Sie das Compositing f\xFCr die "
          "Messung ab.";
 }
@@ -130,8 +130,8 @@ std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation) {
   return "In " + Run(runNumber) + " wurde nur ein Block von " +
          std::to_string(kFramesPerSample) + " Bildern gemessen, die Streuung (\xB1 " +
          FormatDecimalComma(fpsDeviation) + ") beruht also auf einer einzigen Blockzeit und "
-         "sagt nichts dar\xFC" "ber, wie gleichm\xE4\xDF" "ig der Lauf war. Ein l\xE4" "ngerer "
-         "Lauf misst sie.";
+         "sagt nichts dar\xFC" "ber, wie gleichm\xE4\xDF" "ig der Lauf war. Erst ein l\xE4" "ngerer "
+         "Lauf mit mehreren Bl\xF6" "cken ergibt eine aussagekr\xE4" "ftige Streuung.";
 }
 
 std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount) {

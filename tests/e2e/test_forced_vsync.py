@@ -41,10 +41,10 @@ SLOWEST_FRAME_MS = 1000.0 / (MARGIN * LOWEST_HZ)
 # log tells) has a figure off the rate: it is run again, this many times at most.
 RETRIES = 2
 
-RATE_NOTE = (u.PREFIX + "Der Messwert von Lauf 1 liegt bei {which} ({hz},00 Hz) des "
+RATE_NOTE = (u.PREFIX + "In Lauf 1 lag der Messwert bei {which} ({hz},00 Hz) des "
              "Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet offenbar "
-             "trotzdem auf den Bildschirm, und der Messwert ist dessen Rate, nicht die der "
-             "Grafikkarte. Schalten Sie die vertikale Synchronisation in den "
+             "auf den Bildschirm, obwohl das Programm das nicht verlangt, und der Messwert ist "
+             "dessen Rate, nicht die der Grafikkarte. Schalten Sie die vertikale Synchronisation in den "
              "Treibereinstellungen ab (bei Mesa mit vblank_mode=0, bei NVIDIA mit "
              "__GL_SYNC_TO_VBLANK=0).")
 FULL_RATE = "der Bildwiederholrate"

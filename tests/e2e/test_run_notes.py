@@ -21,7 +21,8 @@ import e2e_util as u  # noqa: E402
 
 ONE_BLOCK = (u.PREFIX + "In Lauf 1 wurde nur ein Block von 20 Bildern gemessen, die Streuung "
              "(± 0,00) beruht also auf einer einzigen Blockzeit und sagt nichts darüber, wie "
-             "gleichmäßig der Lauf war. Ein längerer Lauf misst sie.")
+             "gleichmäßig der Lauf war. Erst ein längerer Lauf mit mehreren Blöcken ergibt eine "
+             "aussagekräftige Streuung.")
 TOO_FEW_RE = re.compile(u.PREFIX + r"In Lauf 1 (?:wurde nur 1 Bild|wurden nur (?P<n>\d+) Bilder) "
                         r"gezeichnet, weniger als ein Block von 20 Bildern, daher hat der Lauf "
                         r"keinen Messwert \(NaN\)\. Ein längerer Lauf ergibt einen Messwert\.")
@@ -187,7 +188,7 @@ class RunNotesTest(unittest.TestCase):
         named = [ln for ln in notes(app) if "Compositing-Manager" in ln]
         self.assertEqual(named, [u.PREFIX + "In Lauf 1 lief ein Compositing-Manager "
                                  "(xcompmgr), der jedes Bild des Benchmark-Fensters noch "
-                                 "einmal kopiert. Der Messwert ist mit Läufen ohne ihn weniger "
+                                 "einmal kopierte. Der Messwert ist mit Läufen ohne ihn weniger "
                                  "gut vergleichbar. Schalten Sie das Compositing für die "
                                  "Messung ab."], app.describe())
 
@@ -202,7 +203,7 @@ class RunNotesTest(unittest.TestCase):
                                  f"{height} Pixel groß statt 512 × 512, weil das "
                                  "Benchmark-Fenster nicht ganz auf den Bildschirm passte "
                                  "(kleiner Bildschirm oder großer Skalierungsfaktor). Jedes Bild "
-                                 "hatte weniger Arbeit, der Messwert ist mit Läufen auf "
+                                 "erforderte weniger Arbeit, der Messwert ist mit Läufen auf "
                                  "512 × 512 nicht vergleichbar."], app.describe())
 
 

@@ -214,10 +214,10 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
   };
   EXPECT_TRUE(starts(lines[0], "In Lauf 1 war die Zeichenfl\xC3\xA4" "che nur 512 \xC3\x97 386"));
   EXPECT_TRUE(starts(lines[1], "In Lauf 1 lief ein Compositing-Manager (xcompmgr)"));
-  EXPECT_TRUE(starts(lines[2], "Der Messwert von Lauf 1 liegt bei der Bildwiederholrate"));
+  EXPECT_TRUE(starts(lines[2], "In Lauf 1 lag der Messwert bei der Bildwiederholrate"));
   EXPECT_TRUE(starts(lines[3], "In Lauf 1 hat der Treiber ein anderes Bild gezeichnet"));
   EXPECT_TRUE(starts(lines[4], "In Lauf 2 war die Zeichenfl\xC3\xA4" "che"));
-  EXPECT_TRUE(starts(lines[5], "Der Messwert von Lauf 2"));
+  EXPECT_TRUE(starts(lines[5], "In Lauf 2 lag der Messwert"));
   EXPECT_TRUE(starts(lines[6], "In Lauf 2 hat der Treiber"));
   // The frame is read back after the run's last frame, never between timed frames.
   const auto firstRead = std::find(device.log.begin(), device.log.end(), "read back");

@@ -185,7 +185,8 @@ TEST(FinishedRunNotes, ARunOfNoBlockOrOneBlockIsSaidToMeasureLittle) {
       {{128.0f}, 20,
        "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (\xB1 0,00) "
        "beruht also auf einer einzigen Blockzeit und sagt nichts dar\xFC" "ber, wie "
-       "gleichm\xE4\xDFig der Lauf war. Ein l\xE4ngerer Lauf misst sie."},
+       "gleichm\xE4\xDFig der Lauf war. Erst ein l\xE4ngerer Lauf mit mehreren Bl\xF6" "cken ergibt "
+       "eine aussagekr\xE4" "ftige Streuung."},
       {{128.0f, 128.0f}, 40, nullptr},
   };
   for (const Row& row : rows) {
