@@ -1,16 +1,13 @@
 """The Windows program's results dialogs read back from outside with read_dialog_text.exe
-(WM_GETTEXT on each control, under Wine), and the program started with a d3d9.dll stand-in
-in front of Wine's own. Shared by the tests of the notes in the results dialog.
+(WM_GETTEXT on each control, under Wine). Shared by the tests of the notes in the results
+dialog.
 
 The paths of the helpers come from the command line: --reader, --dropper and --basic-render
 (take_options, before wine_util.run_tests reads the rest).
 """
 
 import json
-import os
-import shutil
 import subprocess
-import tempfile
 import time
 
 import wine_util  # before e2e_util: it makes tests/e2e importable
@@ -79,22 +76,3 @@ def note_lines(app, fragment):
     """The program's stderr lines that hold `fragment`, without the program's name."""
     return [ln.rstrip("\r")[len(e2e_util.PREFIX):] for ln in app.stderr().splitlines()
             if fragment in ln and ln.startswith(e2e_util.PREFIX)]
-
-
-def with_stand_in(test, dll, folder=None):
-    """Puts `dll` as d3d9.dll into `folder` (by default a new one, which gets a copy of the
-    program too) and makes Wine prefer it to its own for the rest of `test`. Returns the
-    program's path in that folder."""
-    if folder is None:
-        folder = tempfile.mkdtemp(prefix="e2e-wine-stand-in-")
-        test.addCleanup(shutil.rmtree, folder, True)
-        exe = shutil.copy(e2e_util.BINARY, folder)
-    else:
-        exe = None
-    target = os.path.join(folder, "d3d9.dll")
-    shutil.copy(dll, target)
-    test.addCleanup(lambda: os.path.exists(target) and os.remove(target))
-    overrides = os.environ.get("WINEDLLOVERRIDES", "")
-    os.environ["WINEDLLOVERRIDES"] = ";".join(filter(None, [overrides, "d3d9=n,b"]))
-    test.addCleanup(os.environ.__setitem__, "WINEDLLOVERRIDES", overrides)
-    return exe

@@ -44,7 +44,7 @@ def framed_dialogs(exclude):
 
 class WorkNote(unittest.TestCase):
     def test_the_note_under_the_unchanged_results_in_a_dialog_grown_by_it(self):
-        exe = dialog_reader.with_stand_in(self, dialog_reader.DROPPER)
+        exe = wine_util.with_stand_in(self, dialog_reader.DROPPER)
         app = wine_util.WineApp(exe, [2])
         self.addCleanup(app.close)
         bench = wine_util.wait_for_framed(self, app)
@@ -97,7 +97,7 @@ class WorkNote(unittest.TestCase):
 
 class SoftwareRenderer(unittest.TestCase):
     def test_windows_software_renderer_is_warned_of_above_the_notes(self):
-        exe = dialog_reader.with_stand_in(self, dialog_reader.BASIC_RENDER)
+        exe = wine_util.with_stand_in(self, dialog_reader.BASIC_RENDER)
         app = wine_util.WineApp(exe, [1])
         self.addCleanup(app.close)
         bench = wine_util.wait_for_framed(self, app)

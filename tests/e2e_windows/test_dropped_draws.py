@@ -10,9 +10,6 @@ note with the share of the work done; an undisturbed run gets none.
 """
 
 import os
-import shutil
-import sys
-import tempfile
 import unittest
 
 import wine_util  # before e2e_util: it makes tests/e2e importable
@@ -28,10 +25,11 @@ WORK_NOTE = ("grafikkarten-benchmark: In Lauf {run} hat der Treiber nur 1,00 % d
 
 
 def notes(app):
-    """The stderr lines about runs (each names one), but the note of a run with one block of
-    frames, which depends on how fast the machine draws, not on the driver."""
+    """The stderr lines about runs (each names one), but the notes of a run with one block of
+    frames or less than one, which depend on how fast the machine draws, not on the driver."""
     return [ln.rstrip("\r") for ln in app.stderr().splitlines()
-            if " Lauf " in ln and "nur ein Block von" not in ln]
+            if " Lauf " in ln and "nur ein Block von" not in ln
+            and "weniger als ein Block von" not in ln]
 
 
 class DroppedDraws(unittest.TestCase):
@@ -53,16 +51,7 @@ class DroppedDraws(unittest.TestCase):
 
     def test_a_driver_that_drops_draws_gets_a_note_after_each_run(self):
         self.assertTrue(os.path.isfile(DROPPER), f"no d3d9.dll that drops draws: {DROPPER}")
-        # The program and the dll in a folder of their own; Wine loads a d3d9.dll from the
-        # program's folder only when told to prefer it to its own.
-        folder = tempfile.mkdtemp(prefix="e2e-wine-dropper-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        exe = shutil.copy(e2e_util.BINARY, folder)
-        shutil.copy(DROPPER, os.path.join(folder, "d3d9.dll"))
-        overrides = os.environ.get("WINEDLLOVERRIDES", "")
-        os.environ["WINEDLLOVERRIDES"] = ";".join(filter(None, [overrides, "d3d9=n,b"]))
-        self.addCleanup(os.environ.__setitem__, "WINEDLLOVERRIDES", overrides)
-        app = self.two_runs(exe)
+        app = self.two_runs(wine_util.with_stand_in(self, DROPPER))
         # The picture is the scene's, so no other note.
         self.assertEqual(notes(app), [WORK_NOTE.format(run=1), WORK_NOTE.format(run=2)],
                          app.describe())

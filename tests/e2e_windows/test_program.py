@@ -2,7 +2,15 @@
 """The Windows program under Wine, as a user meets it: splash, reminder and its keys, the
 settings file's bytes, runs whose picture is on the screen, the results dialog with
 "Wiederholen" and "Beenden", Escape and closing during a run, the exit codes and the result
-lines in a redirected standard output."""
+lines in a redirected standard output.
+
+    scripts/with-display scripts/with-wine python3 tests/e2e_windows/test_program.py \\
+        --binary build-windows/grafikkarten-benchmark.exe \\
+        --fast-card build-windows/tests/windows/e2e_windows/fast_card/d3d9.dll
+
+The plain results dialog, without notes, comes after an undisturbed run on a graphics card:
+those runs are made on the stand-in card that d3d9.dll of --fast-card makes of Wine's
+Direct3D on llvmpipe, which draws fewer than 20 frames a second here."""
 
 import re
 import unittest
@@ -13,6 +21,8 @@ from wine_util import TITLE, e2e_util
 # A run too short for one block of 20 frames (a loaded machine) gives NaN.
 RESULT_LINE = re.compile(r"^ Lauf (\d+) : (?:\d+,\d\d \( \u00b1 \d+,\d\d \)|NaN \( \u00b1 NaN \))\r?$",
                          re.M)
+
+FAST_CARD = None  # the d3d9.dll of a graphics card fast enough for blocks of frames
 
 
 class StartUp(unittest.TestCase):
@@ -62,7 +72,8 @@ class StartUp(unittest.TestCase):
 
 class Runs(unittest.TestCase):
     def test_picture_on_screen_repeat_and_results_newest_first(self):
-        app = wine_util.launch(self, [4])
+        app = wine_util.WineApp(wine_util.with_stand_in(self, FAST_CARD), [4])
+        self.addCleanup(app.close)
         bench = wine_util.wait_for_framed(self, app)
         self.assertEqual(e2e_util.window_geometry(bench).width, 512)
         wine_util.wait_for_title_prefix(self, app, bench, TITLE + " - ")
@@ -131,4 +142,5 @@ class Requests(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    FAST_CARD = e2e_util.take_path_option("fast-card")
     wine_util.run_tests()

@@ -55,7 +55,7 @@ class StartMenu(unittest.TestCase):
     def test_the_shortcut_starts_a_run_whose_dialog_shows_the_note(self):
         self.install()
         # Cleaned up before the uninstaller runs, which leaves a folder with other files.
-        dialog_reader.with_stand_in(self, dialog_reader.DROPPER,
+        wine_util.with_stand_in(self, dialog_reader.DROPPER,
                                     installer.unix_path(installer.INSTALL_DIR))
         wine_util.write_settings(wine_util.HINT_OFF)
         # As Explorer opens the entry: no console, no standard streams, a session of its own.

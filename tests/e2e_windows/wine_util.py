@@ -132,6 +132,25 @@ def key(wid, *keys):
     e2e_util.run_tool("xdotool", "key", "--clearmodifiers", *keys)
 
 
+def with_stand_in(test, dll, folder=None):
+    """Puts `dll` as d3d9.dll into `folder` (by default a new one, which gets a copy of the
+    program too) and makes Wine prefer it to its own for the rest of `test`: Wine loads a
+    d3d9.dll from the program's folder only when told to. Returns the program's path in the
+    new folder (None with a `folder` given)."""
+    exe = None
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="e2e-wine-stand-in-")
+        test.addCleanup(shutil.rmtree, folder, True)
+        exe = shutil.copy(e2e_util.BINARY, folder)
+    target = os.path.join(folder, "d3d9.dll")
+    shutil.copy(dll, target)
+    test.addCleanup(lambda: os.path.exists(target) and os.remove(target))
+    overrides = os.environ.get("WINEDLLOVERRIDES", "")
+    os.environ["WINEDLLOVERRIDES"] = ";".join(filter(None, [overrides, "d3d9=n,b"]))
+    test.addCleanup(os.environ.__setitem__, "WINEDLLOVERRIDES", overrides)
+    return exe
+
+
 def picture_statistics(image):
     """Mean and standard deviation of all channels, and the share of black pixels."""
     values = image.rgb
