@@ -12,7 +12,9 @@ The plain results dialog, without notes, comes after an undisturbed run on a gra
 those runs are made on the stand-in card that d3d9.dll of --fast-card makes of Wine's
 Direct3D on llvmpipe, which draws fewer than 20 frames a second here."""
 
+import os
 import re
+import subprocess
 import unittest
 
 import wine_util  # before e2e_util: it makes tests/e2e importable
@@ -127,6 +129,35 @@ class Requests(unittest.TestCase):
                 app = wine_util.launch(self, [request])
                 self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
                 self.assertTrue(app.stdout().startswith(begins), app.describe())
+
+    def test_text_to_a_file_ends_its_lines_with_cr_lf(self):
+        app = wine_util.launch(self, ["--help"])
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        with open(app.stdout_path, "rb") as f:
+            out = f.read()
+        self.assertGreater(out.count(b"\r\n"), 10, out)
+        self.assertEqual(out.count(b"\n"), out.count(b"\r\n"), "a line ended by LF alone")
+
+    def test_output_that_cannot_be_written_is_said_and_ends_with_one(self):
+        # `grafikkarten-benchmark.exe --version > Z:\dev\full`, and a pipe whose reader has
+        # gone: one German line on stderr and exit code 1, as on Linux.
+        for name in ("full disk", "pipe without reader"):
+            with self.subTest(name):
+                if name == "full disk":
+                    stdout = open("/dev/full", "wb")  # noqa: SIM115 (closed below)
+                else:
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    stdout = os.fdopen(writer, "wb")
+                with stdout:
+                    done = subprocess.run([wine_util.wine(), e2e_util.BINARY, "--help"],
+                                          stdin=subprocess.DEVNULL, stdout=stdout,
+                                          stderr=subprocess.PIPE, timeout=120)
+                err = done.stderr.decode("utf-8", "replace")
+                self.assertEqual(done.returncode, 1, err)
+                self.assertIn("grafikkarten-benchmark: Die Standardausgabe nimmt nichts mehr an "
+                              "(ein voller Datentr\u00e4ger oder eine Pipe ohne Leser). Was dort "
+                              "stehen sollte, geht verloren; der R\u00fcckgabewert ist 1.", err)
 
     def test_a_run_length_that_is_no_plain_number_is_said_on_stderr(self):
         app = wine_util.launch(self, ["-platform"], settings=b"HideTip=0\r\n")

@@ -12,9 +12,11 @@
 namespace win_os_test {
 namespace {
 
-constexpr const char* kResultLine = "Lauf 1 : 243,90 ( \xC2\xB1 4,21 )\n";  // UTF-8
+// What the probe writes, as a file or pipe gets it: UTF-8, every line ended by CR LF as in
+// Windows' text files (the probe itself writes LF).
+constexpr const char* kResultLine = "Lauf 1 : 243,90 ( \xC2\xB1 4,21 )\r\n";
 constexpr const char* kNotes =
-    "Hinweis: Gr\xC3\xB6\xC3\x9F" "e 42 \xE2\x82\xAC\nzweite Zeile\nohne Ende";
+    "Hinweis: Gr\xC3\xB6\xC3\x9F" "e 42 \xE2\x82\xAC\r\nzweite Zeile\r\nohne Ende";
 constexpr DWORD kHasOutput = 10;
 constexpr DWORD kHasNoOutput = 11;
 
