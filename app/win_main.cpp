@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/output_lines.h"
@@ -25,6 +26,7 @@
 #include "win_os/multimedia_clock.h"
 #include "win_os/named_copies.h"
 #include "win_os/program_streams.h"
+#include "win_os/text_conversion.h"
 #include "win_toolkit/win_toolkit.h"
 
 namespace {
@@ -87,9 +89,18 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The wide entry (linked with -municode): the C runtime splits the command line as it does
+// for main, and every character of the arguments is kept, whatever the ANSI code page (the
+// ANSI arguments make a Cyrillic word "????" and a fullwidth digit a plain one). The program
+// reads them as UTF-8, as it holds every text.
+int wmain(int argc, wchar_t** argv) {
   try {
-    return Run(argc, argv);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(win_os::Utf16ToUtf8(argv[i]));
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
+    utf8Argv.push_back(nullptr);
+    return Run(argc, utf8Argv.data());
   } catch (const std::bad_alloc&) {
     SayOutOfMemory();
     return app::kExitNoGraphics;

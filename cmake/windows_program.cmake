@@ -28,5 +28,7 @@ add_executable(grafikkarten-benchmark WIN32 app/win_main.cpp
 target_link_libraries(grafikkarten-benchmark
   PRIVATE app win_os win_toolkit d3d_device encoding project_warnings)
 use_room_folder(grafikkarten-benchmark app/win_main.cpp)
+# The entry is wmain: the arguments in UTF-16, whatever the ANSI code page.
+target_link_options(grafikkarten-benchmark PRIVATE -municode)
 set_target_properties(grafikkarten-benchmark PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

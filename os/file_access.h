@@ -55,7 +55,8 @@ class File {
   static File CreateReadWrite(const std::string& path);
   // A creating open that fails because a folder on the way is missing gives EROFS instead of
   // ENOENT when the folder could not have been made there: the nearest existing folder on the
-  // way lies on a read-only filesystem.
+  // way lies on a read-only filesystem. On Windows it gives EACCES when that folder takes no
+  // new folder from this user.
 
   bool IsOpen() const { return m_handle >= 0; }
   // The bytes from offset 0 up to the end of the file, but at most `limit` of them: the
@@ -102,7 +103,7 @@ class File {
 bool RemoveFile(const std::string& path);
 
 // `path` as UTF-8 text for a message: a POSIX path is shown as its bytes are; a Windows path
-// is ANSI code page text, as the A functions take it, and is converted.
+// is UTF-8 already (the program reaches files through the W functions).
 std::string PathText(const std::string& path);
 
 // Why a file operation failed, for a message: code page 1252 German text such as

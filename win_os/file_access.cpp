@@ -1,5 +1,6 @@
 // os::File on Windows: a HANDLE kept as the int the class holds (HandleToLong/LongToHandle:
-// only the low 32 bits of a kernel handle are significant). Paths are ANSI code page text.
+// only the low 32 bits of a kernel handle are significant). Paths are UTF-8, and UTF-16 for
+// the system (the W functions).
 //
 // Sharing stands in for POSIX's advisory lock: every opening for writing lets others only
 // read the file, so while it is open no other program can open it for writing, and an
@@ -54,43 +55,69 @@ HANDLE AsHandle(int handle) { return LongToHandle(handle); }
 
 bool IsCreating(int kind) { return kind == kCreateNew || kind == kCreateReadWrite; }
 
-// True when the nearest existing folder above `path` lies on a read-only volume: a missing
-// folder on the way could not have been made there.
-bool NearestFolderIsReadOnly(const std::string& path) {
-  std::optional<std::string> folder = win_os::FullPath(path);
-  if (!folder) return false;
-  const std::size_t root = win_os::RootLength(*folder);
-  while (folder->size() > root) {
-    const std::size_t separator = folder->find_last_of("\\/");
-    if (separator == std::string::npos || separator + 1 < root) return false;
-    folder->resize(std::max(separator, root));
-    const DWORD attributes = GetFileAttributesA(folder->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-    std::string volume(MAX_PATH + 1, '\0');
-    DWORD flags = 0;
-    return GetVolumePathNameA(folder->c_str(), volume.data(), MAX_PATH + 1) &&
-           GetVolumeInformationA(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                 0) &&
-           (flags & FILE_READ_ONLY_VOLUME) != 0;
-  }
-  return false;
+DWORD Attributes(const std::string& path) {
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  return wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
-// The errno for a failed CreateFileA of `kind` at `path`.
+bool IsReadOnlyVolume(const std::wstring& folder) {
+  std::wstring volume(MAX_PATH + 1, L'\0');
+  DWORD flags = 0;
+  return GetVolumePathNameW(folder.c_str(), volume.data(), MAX_PATH + 1) &&
+         GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                               0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+// Why the missing folders on the way to `path` could not have been made: EROFS when the
+// nearest existing folder lies on a read-only volume, EACCES when it takes no new folder
+// from this user (its access rules; under Wine, what the Unix side refuses), else ENOENT.
+// The second is learned by making the first missing folder there, which is removed again at
+// once: the folder's access rules are no sure guide (under Wine they follow the Unix mode,
+// which does not bind root, and miss whatever else refuses, such as an immutable folder).
+int MissingFolderError(const std::string& path) {
+  const std::optional<std::string> full = win_os::FullPath(path);
+  if (!full) return ENOENT;
+  const std::size_t root = win_os::RootLength(*full);
+  std::string folder = *full;
+  std::string below;  // the first missing folder under `folder`
+  while (folder.size() > root) {
+    const std::size_t separator = folder.find_last_of("\\/");
+    if (separator == std::string::npos || separator + 1 < root) return ENOENT;
+    below = folder;
+    folder.resize(std::max(separator, root));
+    const DWORD attributes = Attributes(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    const std::optional<std::wstring> wideFolder = win_os::SystemPath(folder);
+    const std::optional<std::wstring> wideBelow = win_os::SystemPath(below);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || !wideFolder || !wideBelow) return ENOENT;
+    if (IsReadOnlyVolume(*wideFolder)) return EROFS;
+    if (below == *full) return ENOENT;  // the file's own folder is there
+    if (CreateDirectoryW(wideBelow->c_str(), nullptr)) {
+      RemoveDirectoryW(wideBelow->c_str());
+      return ENOENT;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT
+               ? win_os::ErrnoFromSystemError(code)
+               : ENOENT;
+  }
+  return ENOENT;
+}
+
+// The errno for a failed CreateFileW of `kind` at `path`.
 int OpenError(const std::string& path, int kind, DWORD code) {
   if (code == ERROR_ACCESS_DENIED) {
     // A folder is refused like a file one may not open; whatever stands at the path makes
     // a creating open fail as "exists".
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = Attributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (kind == kCreateNew) return EEXIST;
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     }
   }
   const int error = win_os::ErrnoFromSystemError(code);
-  if (error == ENOENT && IsCreating(kind) && NearestFolderIsReadOnly(path)) return EROFS;
-  return error;
+  return error == ENOENT && IsCreating(kind) ? MissingFolderError(path) : error;
 }
 
 }  // namespace
@@ -110,8 +137,14 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenRegular(const std::string& path, int flags) {
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  if (!wide) {
+    File failed;
+    failed.m_error = win_os::ErrnoFromSystemError(GetLastError());
+    return failed;
+  }
   const OpenSpec spec = SpecFor(flags);
-  const HANDLE handle = CreateFileA(path.c_str(), spec.access, spec.share, nullptr,
+  const HANDLE handle = CreateFileW(wide->c_str(), spec.access, spec.share, nullptr,
                                     spec.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     File failed;
@@ -230,9 +263,12 @@ File::PathState File::StateAt(const std::string& path) const {
     return PathState::Moved;
   }
   // Only the attributes are asked for: no other program's sharing mode is in the way.
-  const win_os::UniqueHandle there(CreateFileA(
-      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  const win_os::UniqueHandle there(
+      wide ? CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+           : INVALID_HANDLE_VALUE);
   BY_HANDLE_FILE_INFORMATION theirs{};
   if (!there.IsValid() || !GetFileInformationByHandle(there.Get(), &theirs)) {
     const int error = win_os::ErrnoFromSystemError(GetLastError());
@@ -250,6 +286,8 @@ void File::Close() {
   if (m_handle >= 0) CloseHandle(AsHandle(std::exchange(m_handle, -1)));
 }
 
-std::string PathText(const std::string& path) { return win_os::AnsiToUtf8(path); }
+// Paths are UTF-8 already, made of what the system gave (exact) and the program's own
+// ASCII names.
+std::string PathText(const std::string& path) { return path; }
 
 }  // namespace os

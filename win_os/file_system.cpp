@@ -1,11 +1,13 @@
 // The environment and the folder side of os/file_access.h on Windows: what a path names,
-// whether it is a root, making folders, removing a file.
+// whether it is a root, making folders, removing a file. Names and values are UTF-8 here and
+// UTF-16 for the system (the W functions), so that every user name can be spelled.
 #include "os/file_access.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "win_os/path_names.h"
+#include "win_os/text_conversion.h"
 #include "win_os/unique_handle.h"
 
 namespace os {
@@ -14,15 +16,15 @@ namespace {
 // The path the handle's file or folder has after every link and junction is followed,
 // "\\?\C:\..." or "\\?\UNC\server\share\..."; nothing when the system cannot tell.
 std::optional<std::string> FinalPath(HANDLE handle) {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const DWORD length = GetFinalPathNameByHandleA(handle, path.data(),
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(),
                                                    static_cast<DWORD>(path.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      return win_os::PathFromWide(path);
     }
     path.resize(length + 1);
   }
@@ -31,20 +33,24 @@ std::optional<std::string> FinalPath(HANDLE handle) {
 
 }  // namespace
 
+// A value that UTF-8 cannot carry (a lone surrogate) counts as not set: any path made of it
+// would name another folder.
 std::optional<std::string> EnvironmentValue(const char* name) {
-  std::string value(256, '\0');
+  const std::optional<std::wstring> wideName = win_os::WidePath(name);
+  if (!wideName) return std::nullopt;
+  std::wstring value(256, L'\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
     // An empty value and a missing variable both give 0; only the error tells them apart.
     SetLastError(ERROR_SUCCESS);
     const DWORD length =
-        GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        GetEnvironmentVariableW(wideName->c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (length == 0) {
       if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
       return std::string();
     }
     if (length < value.size()) {
       value.resize(length);
-      return value;
+      return win_os::PathFromWide(value);
     }
     value.resize(length);  // the size needed, with its terminating NUL
   }
@@ -52,7 +58,8 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 }
 
 PathKind QueryPath(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  const DWORD attributes = wide ? GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::Other;
   }
@@ -76,8 +83,10 @@ bool IsFilesystemRoot(const std::string& path) {
   if (win_os::IsRootSpelling(*full)) return true;
   // A junction or a link that leads to a root. FILE_FLAG_BACKUP_SEMANTICS opens folders too;
   // no access is asked, so no sharing mode of another program is in the way.
-  const win_os::UniqueHandle handle(CreateFileA(
-      full->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const std::optional<std::wstring> wide = win_os::SystemPath(*full);
+  if (!wide) return false;
+  const win_os::UniqueHandle handle(CreateFileW(
+      wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.IsValid()) return false;
   const std::optional<std::string> final = FinalPath(handle.Get());
@@ -86,7 +95,8 @@ bool IsFilesystemRoot(const std::string& path) {
 
 // The mode is not used: a new folder takes the access rules its parent passes on.
 bool CreateFolder(const std::string& path, unsigned /*mode*/) {
-  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  return wide && CreateDirectoryW(wide->c_str(), nullptr) != 0;
 }
 
 bool CreateFolderWithParents(const std::string& path, unsigned mode) {
@@ -104,6 +114,9 @@ bool CreateFolderWithParents(const std::string& path, unsigned mode) {
   return QueryPath(path) == PathKind::Folder;
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) {
+  const std::optional<std::wstring> wide = win_os::SystemPath(path);
+  return wide && DeleteFileW(wide->c_str()) != 0;
+}
 
 }  // namespace os

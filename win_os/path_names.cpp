@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "win_os/text_conversion.h"
+
 namespace win_os {
 namespace {
 
@@ -62,15 +64,26 @@ bool IsRootSpelling(std::string_view path) {
   return true;
 }
 
+std::optional<std::wstring> SystemPath(std::string_view path) {
+  std::optional<std::wstring> wide = WidePath(path);
+  if (wide && wide->size() >= MAX_PATH && !StartsWith(path, "\\\\?\\")) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::nullopt;
+  }
+  return wide;
+}
+
 std::optional<std::string> FullPath(const std::string& path) {
-  std::string full(MAX_PATH, '\0');
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide) return std::nullopt;
+  std::wstring full(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()),
+    const DWORD length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()),
                                           full.data(), nullptr);
     if (length == 0) return std::nullopt;
     if (length < full.size()) {
       full.resize(length);
-      return full;
+      return PathFromWide(full);
     }
     full.resize(length);  // the size needed, with its terminating NUL
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Windows path names as text: their root part and their full form. Both '\' and '/'
+// Windows path names as UTF-8 text: their root part and their full form. Both '\' and '/'
 // separate levels.
 namespace win_os {
 
@@ -20,7 +20,14 @@ std::size_t RootLength(std::string_view path);
 // `path` is a root as spelled: its root part followed by nothing but separators.
 bool IsRootSpelling(std::string_view path);
 
-// GetFullPathNameA: absolute, "." and ".." resolved, '/' made '\'. Nothing when it fails.
+// `path` for the W functions that reach a file or folder. Nothing when it is no valid UTF-8
+// (the last error is then ERROR_INVALID_NAME) or when, in UTF-16, it is MAX_PATH characters
+// long or longer without the "\\?\" prefix (ERROR_FILENAME_EXCED_RANGE): the program does not
+// declare itself aware of long paths, so Windows refuses such a path, while Wine would go on
+// to look for it and say only that it is missing.
+std::optional<std::wstring> SystemPath(std::string_view path);
+
+// GetFullPathNameW: absolute, "." and ".." resolved, '/' made '\'. Nothing when it fails.
 std::optional<std::string> FullPath(const std::string& path);
 
 }  // namespace win_os

@@ -3,8 +3,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <climits>
-
 namespace win_os {
 namespace {
 
@@ -12,7 +10,9 @@ namespace {
 // int the conversion functions take. A piece ends on a whole UTF-8 character.
 constexpr std::size_t kPiece = 1 << 20;
 
-std::wstring ToUtf16(std::string_view text, UINT codePage) {
+// `exact`: nothing instead of U+FFFD for an invalid sequence.
+std::optional<std::wstring> ToUtf16(std::string_view text, UINT codePage, bool exact) {
+  const DWORD flags = exact ? MB_ERR_INVALID_CHARS : 0;
   std::wstring wide;
   while (!text.empty()) {
     std::size_t take = text.size();
@@ -21,18 +21,21 @@ std::wstring ToUtf16(std::string_view text, UINT codePage) {
       if (take == 0) take = kPiece;
     }
     const int length = static_cast<int>(take);
-    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    const int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+    if (needed <= 0 && exact) return std::nullopt;
     if (needed > 0) {
       const std::size_t used = wide.size();
       wide.resize(used + static_cast<std::size_t>(needed));
-      MultiByteToWideChar(codePage, 0, text.data(), length, wide.data() + used, needed);
+      MultiByteToWideChar(codePage, flags, text.data(), length, wide.data() + used, needed);
     }
     text.remove_prefix(take);
   }
   return wide;
 }
 
-std::string FromUtf16(std::wstring_view wide, UINT codePage) {
+std::optional<std::string> FromUtf16(std::wstring_view wide, UINT codePage, bool exact) {
+  // WC_ERR_INVALID_CHARS is for UTF-8 alone; other code pages take no flags here.
+  const DWORD flags = exact && codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
   std::string text;
   while (!wide.empty()) {
     std::size_t take = wide.size() > kPiece ? kPiece : wide.size();
@@ -40,12 +43,13 @@ std::string FromUtf16(std::wstring_view wide, UINT codePage) {
     if (take < wide.size() && wide[take - 1] >= 0xD800 && wide[take - 1] <= 0xDBFF) --take;
     const int length = static_cast<int>(take);
     const int needed =
-        WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0 && exact) return std::nullopt;
     if (needed > 0) {
       const std::size_t used = text.size();
       text.resize(used + static_cast<std::size_t>(needed));
-      WideCharToMultiByte(codePage, 0, wide.data(), length, text.data() + used, needed, nullptr,
-                          nullptr);
+      WideCharToMultiByte(codePage, flags, wide.data(), length, text.data() + used, needed,
+                          nullptr, nullptr);
     }
     wide.remove_prefix(take);
   }
@@ -54,11 +58,23 @@ std::string FromUtf16(std::wstring_view wide, UINT codePage) {
 
 }  // namespace
 
-std::wstring Utf8ToUtf16(std::string_view text) { return ToUtf16(text, CP_UTF8); }
+std::wstring Utf8ToUtf16(std::string_view text) { return *ToUtf16(text, CP_UTF8, false); }
 
-std::string Utf8ToAnsi(std::string_view text) { return FromUtf16(ToUtf16(text, CP_UTF8), CP_ACP); }
+std::string Utf16ToUtf8(std::wstring_view text) { return *FromUtf16(text, CP_UTF8, false); }
 
-std::string AnsiToUtf8(std::string_view text) { return FromUtf16(ToUtf16(text, CP_ACP), CP_UTF8); }
+std::string Utf8ToAnsi(std::string_view text) {
+  return *FromUtf16(Utf8ToUtf16(text), CP_ACP, false);
+}
+
+std::optional<std::wstring> WidePath(std::string_view path) {
+  std::optional<std::wstring> wide = ToUtf16(path, CP_UTF8, true);
+  if (!wide) SetLastError(ERROR_INVALID_NAME);
+  return wide;
+}
+
+std::optional<std::string> PathFromWide(std::wstring_view wide) {
+  return FromUtf16(wide, CP_UTF8, true);
+}
 
 std::size_t CompleteUtf8Length(std::string_view text) {
   // The last lead byte among the last four octets decides.

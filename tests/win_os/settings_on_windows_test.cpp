@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "os/file_access.h"
+#include "os/user_folders.h"
 #include "settings/settings_folder.h"
 #include "tests/win_os/win_test_support.h"
+#include "win_os/text_conversion.h"
 
 namespace win_os_test {
 namespace {
@@ -80,9 +82,10 @@ TEST_F(SettingsOnWindows, ASecondInstanceFindsTheFileLocked) {
   // The same from another process: a second program started meanwhile.
   const ProbeResult probe = RunProbe("session \"" + m_path + "\" 1", ProbeStreams::Pipes, m_folder);
   EXPECT_EQ(probe.exitCode, 0u);
+  // A pipe gets its lines ended as Windows' text files end them.
   EXPECT_EQ(probe.output, "0 " + std::to_string(static_cast<int>(settings::ReadOnlyCause::Locked)) +
-                              "\nDie Einstellung wurde nicht gespeichert. Die Datei " + m_path +
-                              kLocked + "\n");
+                              "\r\nDie Einstellung wurde nicht gespeichert. Die Datei " + m_path +
+                              kLocked + "\r\n");
   EXPECT_EQ(ReadBytes(m_path), "HideTip = 0\r\n");
 
   first.WriteSettingInt(settings::kHideTipKey, 1);
@@ -123,26 +126,90 @@ TEST_F(SettingsOnWindows, AUtf8MarkedFileKeepsItsMark) {
   EXPECT_EQ(Session(m_path, {}), 1);
 }
 
-// Messages are UTF-8, and a path in them too, whatever code page the system names it in.
-TEST_F(SettingsOnWindows, APathWithUmlautsIsUtf8InTheMessage) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
-  const ScopedVariable appData("APPDATA", Path("J\xFCrgen"));
-  const std::string folder = settings::SettingsFolderPath();
-  settings::MakeSettingsFolder(folder);
-  const std::string path = settings::SettingsFilePath(folder);
-  ASSERT_EQ(path, Path("J\xFCrgen\\Zendravo\\Kerbo.ini"));
-  // Wine names files in the Unix locale's encoding; without UTF-8 there is no "\xFC".
-  if (os::QueryPath(Path("J\xFCrgen\\Zendravo")) != os::PathKind::Folder) {
-    GTEST_SKIP() << "no such file name here";
+// A user name as code points, and in the two encodings the program meets it in: UTF-16 for
+// the system, UTF-8 inside the program and in its messages. Built here by hand, apart from
+// the program's own conversions.
+struct UserName {
+  const char* language;
+  std::u32string codePoints;
+
+  std::wstring Utf16() const {
+    std::wstring text;
+    for (const char32_t c : codePoints) {
+      if (c < 0x10000) {
+        text += static_cast<wchar_t>(c);
+      } else {
+        text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
+    }
+    return text;
   }
-  // A file over 64 KiB is only read; the tick is not stored, and the message says so.
-  ASSERT_TRUE(WriteBytes(path, "HideTip = 0\r\n" + std::string(64 * 1024, ';')));
-  std::optional<std::string> said;
-  Session(path, {1}, &said);
-  ASSERT_TRUE(said.has_value());
-  EXPECT_NE(said->find("\\J\xC3\xBCrgen\\Zendravo\\Kerbo.ini ist gr\xC3\xB6\xC3\x9F" "er als"),
-            std::string::npos)
-      << *said;
+  std::string Utf8() const {
+    constexpr unsigned char kLead[] = {0x00, 0xC0, 0xE0, 0xF0};  // by the count of octets after it
+    std::string text;
+    for (const char32_t c : codePoints) {
+      const int after = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+      text += static_cast<char>(kLead[after] | (c >> (6 * after)));
+      for (int i = after - 1; i >= 0; --i) {
+        text += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+      }
+    }
+    return text;
+  }
+};
+
+// Users whose names the ANSI code page cannot spell (the A functions made them "Lukasz" and
+// "????"), one beyond the Basic Multilingual Plane, and one it can: the settings folder is
+// made under exactly that name, the tick is stored there and found at the next start, and a
+// message names the path in UTF-8.
+TEST_F(SettingsOnWindows, EveryUserNameKeepsItsSettings) {
+  const UserName names[] = {
+      {"Polish", {0x141, 'u', 'k', 'a', 's', 'z'}},
+      {"Cyrillic", {0x42E, 0x440, 0x438, 0x439}},
+      {"Greek", {0x3A3, 0x3BF, 0x3C6, 0x3AF, 0x3B1}},
+      {"Japanese", {0x592A, 0x90CE}},
+      {"beyond the BMP", {'E', 'm', 'o', 'j', 'i', 0x1F600}},
+      {"German", {'J', 0xFC, 'r', 'g', 'e', 'n'}},
+  };
+  for (const UserName& name : names) {
+    SCOPED_TRACE(name.language);
+    const std::wstring roaming = win_os::Utf8ToUtf16(m_folder) + L"\\" + name.Utf16();
+    // Wine spells a file's name in the Unix locale's encoding; without UTF-8 it has none.
+    if (!CreateDirectoryW(roaming.c_str(), nullptr)) {
+      GTEST_SKIP() << "no such folder name here (error " << GetLastError()
+                   << "): run with a UTF-8 locale";
+    }
+    const ScopedVariable appData("APPDATA", Path(name.Utf8()));
+    const std::string folder = settings::SettingsFolderPath();
+    ASSERT_EQ(folder, Path(name.Utf8() + "\\Zendravo\\"));
+    settings::MakeSettingsFolder(folder);
+    const std::string path = settings::SettingsFilePath(folder);
+    std::optional<std::string> said;
+    EXPECT_EQ(Session(path, {1}, &said), -99);
+    EXPECT_EQ(said, std::nullopt);
+    EXPECT_NE(GetFileAttributesW((roaming + L"\\Zendravo\\Kerbo.ini").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "not stored under the user's own name";
+    EXPECT_EQ(ReadBytes(path), "HideTip = 1\r\n");
+    EXPECT_EQ(Session(path, {}), 1) << "the next start finds the tick";
+
+    // A file over 64 KiB is only read; the tick is not stored, and the message says so.
+    ASSERT_TRUE(WriteBytes(path, "HideTip = 0\r\n" + std::string(64 * 1024, ';')));
+    Session(path, {1}, &said);
+    EXPECT_EQ(said, "Die Einstellung wurde nicht gespeichert. Die Datei " + m_folder + "\\" +
+                        name.Utf8() + "\\Zendravo\\Kerbo.ini ist gr\xC3\xB6\xC3\x9F" "er als "
+                        "64 KiB und wird deshalb nur gelesen.");
+  }
+}
+
+// An APPDATA that UTF-8 cannot carry (half of a surrogate pair) names no folder: taken as
+// it would be, it would put the settings under a name with U+FFFD in place of the half.
+TEST_F(SettingsOnWindows, AnAppDataWithAHalfCharacterIsNotUsed) {
+  const std::wstring broken = win_os::Utf8ToUtf16(m_folder) + L"\\Emoji" + wchar_t(0xD83D);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", broken.c_str()));
+  EXPECT_EQ(os::UserSettingsBase(), std::nullopt);
+  EXPECT_EQ(settings::SettingsFolderPath(), "");
 }
 
 }  // namespace

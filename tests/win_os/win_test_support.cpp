@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "win_os/text_conversion.h"
+
 namespace win_os_test {
 namespace {
 
@@ -14,26 +16,28 @@ std::string ProbePath() {
   return path.substr(0, path.find_last_of('\\') + 1) + "win_os_probe.exe";
 }
 
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+std::wstring Wide(const std::string& path) { return win_os::Utf8ToUtf16(path); }
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       const bool isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         if (!isLink) RemoveTree(path);
-        RemoveDirectoryA(path.c_str());
+        RemoveDirectoryW(path.c_str());
       } else {
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 // Reads `pipe` to its end on a thread of its own, so that a full pipe never stalls the child.
@@ -103,14 +107,14 @@ DWORD DebugUntilExit(HANDLE process, std::vector<std::string>& debugStrings) {
 
 HANDLE InheritableFile(const std::string& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
 std::optional<std::string> ReadBytes(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -123,7 +127,7 @@ std::optional<std::string> ReadBytes(const std::string& path) {
 }
 
 bool WriteBytes(const std::string& path, std::string_view bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD put = 0;
@@ -134,7 +138,7 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 bool ReadOnlyIsEnforced(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return true;
@@ -144,27 +148,27 @@ bool ReadOnlyIsEnforced(const std::string& path) {
 
 ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value)
     : m_name(name) {
-  char old[32768];
-  const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
-  if (length > 0 && length < sizeof old) m_old = std::string(old, length);
-  SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+  wchar_t old[32768];
+  const DWORD length = GetEnvironmentVariableW(Wide(m_name).c_str(), old, 32768);
+  if (length > 0 && length < 32768) m_old = win_os::Utf16ToUtf8(std::wstring_view(old, length));
+  SetEnvironmentVariableW(Wide(m_name).c_str(), value ? Wide(*value).c_str() : nullptr);
 }
 
 ScopedVariable::~ScopedVariable() {
-  SetEnvironmentVariableA(m_name.c_str(), m_old ? m_old->c_str() : nullptr);
+  SetEnvironmentVariableW(Wide(m_name).c_str(), m_old ? Wide(*m_old).c_str() : nullptr);
 }
 
 void TempFolderTest::SetUp() {
   static std::atomic<unsigned> counter{0};
-  char temp[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof temp, temp);
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   ASSERT_GT(length, 0u);
-  std::string base(temp, length);
+  std::string base = win_os::Utf16ToUtf8(std::wstring_view(temp, length));
   while (!base.empty() && base.back() == '\\') base.pop_back();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = base + "\\win_os_test." + std::to_string(GetCurrentProcessId()) +
                                   "." + std::to_string(counter++);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
       m_folder = candidate;
       return;
     }
@@ -173,7 +177,7 @@ void TempFolderTest::SetUp() {
 }
 
 void TempFolderTest::TearDown() {
-  if (!m_folder.empty()) RemoveTree(m_folder);
+  if (!m_folder.empty()) RemoveTree(Wide(m_folder));
 }
 
 ProbeResult RunProbe(const std::string& arguments, ProbeStreams streams, const std::string& folder,

@@ -2,7 +2,8 @@
 
 // What the win_os tests share: a fresh folder per test under the system's temporary folder,
 // whole files as bytes, an environment variable set for one test, and the probe program
-// started as a child process.
+// started as a child process. Paths and values are UTF-8 and reach the system through the W
+// functions, as in the program.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -37,8 +38,8 @@ class ScopedVariable {
   std::optional<std::string> m_old;
 };
 
-// A new folder under GetTempPathA() with a name no other test uses, removed with all it holds
-// (read-only files too) at the end of the test. Paths are ANSI code page text.
+// A new folder under GetTempPathW() with a name no other test uses, removed with all it holds
+// (read-only files too) at the end of the test. Paths are UTF-8, as the program holds them.
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
