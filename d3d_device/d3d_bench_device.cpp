@@ -36,7 +36,7 @@ bool D3dBenchDevice::OpenSurface(int window, int x, int y, int width, int height
   HWND topLevel = GetAncestor(host, GA_ROOT);
   if (topLevel == nullptr || !IsWindowVisible(topLevel)) return false;
   // The device is made at the first surface; the program makes only one.
-  m_d3d.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+  m_d3d = m_library.CreateDirect3D();
   if (!m_d3d) return false;
   m_width = width;
   m_height = height;

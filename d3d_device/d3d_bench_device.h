@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "d3d_device/d3d9_library.h"
 #include "seams/graphics_device.h"
 
 namespace d3d_device {
@@ -114,6 +115,7 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   std::function<void()> m_lostForGood;
   CooperativeLevelQuery m_cooperativeLevel;
 
+  D3d9Library m_library;  // before every Direct3D object: it goes after them
   Microsoft::WRL::ComPtr<IDirect3D9> m_d3d;
   Microsoft::WRL::ComPtr<IDirect3DDevice9> m_device;
   Microsoft::WRL::ComPtr<IDirect3DSurface9> m_backBuffer;
