@@ -53,10 +53,10 @@ class File {
   // The file for reading and writing, created with mode 0666 (the umask applying) when
   // missing; a symlink to a missing file creates its target.
   static File CreateReadWrite(const std::string& path);
-  // A creating open that fails because a folder on the way is missing gives EROFS instead of
-  // ENOENT when the folder could not have been made there: the nearest existing folder on the
-  // way lies on a read-only filesystem. On Windows it gives EACCES when that folder takes no
-  // new folder from this user.
+  // A creating open that fails because a folder on the way is missing gives, instead of
+  // ENOENT, the reason the folder could not have been made there: EROFS when the nearest
+  // existing folder on the way lies on a read-only filesystem, EACCES when it takes no new
+  // folder from this user.
 
   bool IsOpen() const { return m_handle >= 0; }
   // The bytes from offset 0 up to the end of the file, but at most `limit` of them: the

@@ -18,18 +18,23 @@ constexpr std::size_t kReadChunk = 64 * 1024;  // octets per read() call
 
 // True when the nearest existing folder above `path` lies on a read-only filesystem: a
 // missing folder on the way could not have been made there.
-bool NearestFolderIsReadOnly(std::string path) {
+// Why a creating open of `path` found a folder on the way missing: EROFS when the nearest
+// existing folder lies on a read-only filesystem, EACCES when this user may not make a
+// folder in it, so that the missing one could not have been made there; else ENOENT.
+int MissingFolderCause(std::string path) {
   while (true) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) path = ".";
     else path.resize(slash == 0 ? 1 : slash);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return ENOENT;
       struct statvfs fs {};
-      return S_ISDIR(info.st_mode) && ::statvfs(path.c_str(), &fs) == 0 &&
-             (fs.f_flag & ST_RDONLY) != 0;
+      if (::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+      if (::access(path.c_str(), W_OK | X_OK) != 0 && errno == EACCES) return EACCES;
+      return ENOENT;
     }
-    if (path == "/" || path == ".") return false;
+    if (path == "/" || path == ".") return ENOENT;
   }
 }
 
@@ -113,13 +118,13 @@ File File::OpenReadOnly(const std::string& path) { return OpenRegular(path, O_RD
 File File::CreateNew(const std::string& path) {
   // O_EXCL: never follows a symlink and never takes over what another program made meanwhile.
   File file = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL);
-  if (file.m_error == ENOENT && NearestFolderIsReadOnly(path)) file.m_error = EROFS;
+  if (file.m_error == ENOENT) file.m_error = MissingFolderCause(path);
   return file;
 }
 
 File File::CreateReadWrite(const std::string& path) {
   File file = OpenRegular(path, O_RDWR | O_CREAT);
-  if (file.m_error == ENOENT && NearestFolderIsReadOnly(path)) file.m_error = EROFS;
+  if (file.m_error == ENOENT) file.m_error = MissingFolderCause(path);
   return file;
 }
 

@@ -8,9 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 
+#include "os/file_access.h"
 #include "settings/settings_file.h"
 #include "tests/settings/settings_support.h"
 
@@ -160,6 +162,27 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
                             " darf nur gelesen werden.");
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
+  });
+}
+
+// A settings folder that could not be made, in a folder the user may not write, is said to be
+// so: "keine Berechtigung", not "der Ordner fehlt".
+TEST_F(SettingsFileTest, AMissingFolderInAFolderNobodyMayWriteIsNoPermission) {
+  const std::string locked = Path("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+  const std::string path = locked + "/Zendravo/Kerbo.ini";
+  AsUserBoundByFileModes([&] {
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    for (const auto open : {&os::File::CreateNew, &os::File::CreateReadWrite}) {
+      const os::File file = open(path);
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_EQ(file.LastError(), EACCES);
+    }
+    settings::SettingsFile userSettings(path);
+    userSettings.WriteSettingInt(settings::kHideTipKey, 1);
+    const std::optional<std::string> failure = userSettings.CloseSettings();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("(keine Berechtigung)"), std::string::npos) << *failure;
   });
 }
 
