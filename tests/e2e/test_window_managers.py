@@ -86,6 +86,8 @@ class WindowManagerCase(unittest.TestCase):
 
         # Return accepts; the benchmark window: centred on the screen, active.
         u.press("Return")
+        # The hint dialog carries the same title: the window found must not be it, going.
+        u.wait_until(lambda: not u.window_exists(hint), 10.0, "the hint dialog to close")
         bench = u.wait_for_framed_window(u.TITLE, prefix=True, timeout=u.START_TIMEOUT, app=app)
         watcher = u.TitleWatcher(bench)
         self.addCleanup(watcher.stop)
