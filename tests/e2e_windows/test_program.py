@@ -60,6 +60,23 @@ class StartUp(unittest.TestCase):
         self.assertEqual(wine_util.read_settings(), b"; Kommentar\r\nHideTip = 1\r\n")
         self.assertNotIn("Lauf", app.stdout())
 
+    def test_a_file_notepad_saved_as_unicode_is_read_and_rewritten_in_utf16(self):
+        notepad = "\ufeff; Kommentar \u00e4\r\nHideTip=0\r\n".encode("utf-16-le")
+        self.assertTrue(notepad.startswith(b"\xff\xfe"))
+        app = wine_util.launch(self, [2], settings=notepad)
+        hint = wine_util.wait_for_framed(self, app)  # HideTip=0 was read: the reminder comes
+        wine_util.key(hint, "shift+Tab", "space", "Escape")
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+        self.assertEqual(wine_util.read_settings(),
+                         "\ufeff; Kommentar \u00e4\r\nHideTip = 1\r\n".encode("utf-16-le"))
+
+        # Read again: the tick holds, and the reminder stays away.
+        app = wine_util.launch(self, [1], keep_settings=True)
+        bench = wine_util.wait_for_framed(self, app)
+        self.assertEqual(e2e_util.window_geometry(bench).width, 512, "the benchmark window first")
+        wine_util.key(bench, "Escape")
+        self.assertEqual(app.wait_exit(wine_util.EXIT_TIMEOUT), 0, app.describe())
+
     def test_a_set_tip_skips_the_reminder_and_an_untouched_file_keeps_its_bytes(self):
         odd = b"\xef\xbb\xbf  hidetip=7 \n\n[Gruppe]\r\n"
         app = wine_util.launch(self, [1], settings=odd)
