@@ -107,7 +107,8 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   bool ResetDevice();
   void MarkUnusable();
   bool Present();
-  bool WindowHidden() const;
+  bool WindowHidden();
+  RECT VirtualScreen(bool fresh);
   void FinishQueuedWork();
   void Release();
 
@@ -126,6 +127,10 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   std::unique_ptr<RepaintHook> m_repaint;
   HWND m_deviceWindow = nullptr;  // the top-level window the device presents into
   RECT m_shownRect{};             // where the back buffer goes in its client area
+  // The virtual screen as last read, and the presents since: reading it costs a round trip
+  // to the window server per value under some systems, so it is read again only now and then.
+  RECT m_virtualScreen{};
+  unsigned m_presentsSinceScreenRead = 0;
   int m_width = 0;
   int m_height = 0;
   std::map<int, Texture> m_textures;

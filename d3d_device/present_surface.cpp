@@ -39,18 +39,32 @@ bool D3dBenchDevice::Present() {
   return false;
 }
 
-// Minimised, not shown, or wholly off the virtual screen.
-bool D3dBenchDevice::WindowHidden() const {
+// The virtual screen (all monitors): read afresh when asked, and every 256th present.
+RECT D3dBenchDevice::VirtualScreen(bool fresh) {
+  constexpr unsigned kPresentsPerRead = 256;
+  if (fresh || m_presentsSinceScreenRead == 0 || m_presentsSinceScreenRead >= kPresentsPerRead) {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    m_virtualScreen = {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    m_presentsSinceScreenRead = 0;
+  }
+  ++m_presentsSinceScreenRead;
+  return m_virtualScreen;
+}
+
+// Minimised, not shown, or wholly off the virtual screen. A window off the screen as last
+// read is checked against the screen as it is now, so that a grown screen is never missed.
+bool D3dBenchDevice::WindowHidden() {
   if (!IsWindow(m_deviceWindow) || IsIconic(m_deviceWindow) || !IsWindowVisible(m_deviceWindow)) {
     return true;
   }
   RECT shown = m_shownRect;
   MapWindowPoints(m_deviceWindow, nullptr, reinterpret_cast<POINT*>(&shown), 2);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const RECT screen{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                    top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   RECT onScreen{};
+  RECT screen = VirtualScreen(false);
+  if (IntersectRect(&onScreen, &shown, &screen) != FALSE) return false;
+  screen = VirtualScreen(true);
   return IntersectRect(&onScreen, &shown, &screen) == FALSE;
 }
 
