@@ -1,5 +1,7 @@
 #include "encoding/cp1252.h"
 
+#include "encoding/utf8_scan.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -39,24 +41,9 @@ std::string Utf8ToCp1252(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                          : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu
-                                                                                  : lead & 0x07u;
-    bool wellFormed = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; wellFormed && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      wellFormed = (next & 0xC0u) == 0x80u;
-      code = code << 6 | (next & 0x3Fu);
-    }
-    // Overlong forms and surrogates are not characters.
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (wellFormed && (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) ||
-                       code > 0x10FFFF)) {
-      wellFormed = false;
-    }
-    if (!wellFormed) {
+    int length = 0;
+    const char32_t code = NextCodePoint(text, i, length);
+    if (length == 0) {
       out += '?';
       ++i;
       continue;

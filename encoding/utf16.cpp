@@ -1,5 +1,7 @@
 #include "encoding/utf16.h"
 
+#include "encoding/utf8_scan.h"
+
 namespace encoding {
 namespace {
 
@@ -28,34 +30,6 @@ void AppendUnit(std::string& out, char32_t unit, bool bigEndian) {
   const auto low = static_cast<char>(unit & 0xFF);
   out += bigEndian ? high : low;
   out += bigEndian ? low : high;
-}
-
-// The code point of the well-formed UTF-8 sequence at `text[i]` and its length; length 0
-// when there is none there.
-char32_t NextCodePoint(std::string_view text, std::size_t i, int& length) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
-  char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu
-                                                                                : lead & 0x07u;
-  if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-    length = 0;
-    return kReplacement;
-  }
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-    if ((next & 0xC0u) != 0x80u) {
-      length = 0;
-      return kReplacement;
-    }
-    code = code << 6 | (next & 0x3Fu);
-  }
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-    length = 0;
-    return kReplacement;
-  }
-  return code;
 }
 
 }  // namespace
