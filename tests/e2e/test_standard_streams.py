@@ -2,8 +2,9 @@
 """End-to-end test of the standard streams: a start with closed ones (`>&-`, `2>&-`,
 `<&-`), whose numbers the X connection must not take, or the printed lines would go
 into it; the note on a run length that is not a plain number of seconds; the text in
-the encoding of a Latin-1 locale. Each start runs to the results dialog and ends with
-Return and exit code 0.
+the encoding of a Latin-1 locale; a standard output that takes nothing (a full disk, a pipe
+without reader), which ends with one line and exit code 1. Each other start runs to the
+results dialog and ends with Return and exit code 0.
 
     scripts/with-display python3 tests/e2e/test_standard_streams.py \\
         --binary build/grafikkarten-benchmark [unittest options]
