@@ -29,7 +29,8 @@ struct World {
 // Exit code when the benchmark cannot run at all (no display it can show its windows on,
 // no surface or texture).
 inline constexpr int kExitNoGraphics = 2;
-// Exit code when the connection to the display broke while the program ran.
+// Exit code when the connection to the display broke while the program ran, or the graphics
+// device went and could not be made again.
 inline constexpr int kExitDisplayLost = 3;
 
 // The renderer report on stdout, one line whose fields never change order:
@@ -42,7 +43,8 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
 
 // The program from its first window to its end. `firstArgument` is the first command-line
 // argument or nullptr. Returns the process exit code: 0 on every way the user ends it, but
-// kExitOutputLost (app/output_lines.h) when stdout did not take the figures.
+// kExitOutputLost (app/output_lines.h) when stdout did not take the figures and
+// kExitDisplayLost when the device was lost for good.
 int RunProgram(World& world, const char* firstArgument);
 
 // RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`
