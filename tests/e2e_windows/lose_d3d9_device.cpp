@@ -141,6 +141,11 @@ HRESULT STDMETHODCALLTYPE HookedCreateDevice(IDirect3D9* d3d, UINT adapter, D3DD
 extern "C" IDirect3D9* WINAPI LosingDirect3DCreate9(UINT sdkVersion) {
   IDirect3D9* d3d = d3d9_forwarding::SystemDirect3DCreate9(sdkVersion);
   if (d3d != nullptr && g_createDevice == nullptr) {
+    // The system's tables of methods point here from now on, also after the program has let
+    // go of this library (a test makes one device after another): it stays loaded.
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&LosingDirect3DCreate9), &self);
     g_createDevice = d3d->lpVtbl->CreateDevice;
     Patch(&d3d->lpVtbl->CreateDevice, &HookedCreateDevice);
   }
