@@ -29,19 +29,19 @@ namespace {
 
 constexpr int kBenchWindowSize = 512;
 
-bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer",
-                           "Microsoft Basic Render Driver"}) {
-    if (info.renderer.find(name) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 // `message` is code page 1252 text, like every text the toolkit shows.
 void SayNoGraphics(World& world, std::string_view message) {
   encoding::WriteMessageLine(world.err, message);
   world.toolkit.ShowError(message);
+}
+
+// A device lost for good ends the program: said on stderr and in a message box.
+int SayDeviceLost(World& world) {
+  const std::string_view message = world.device.ApiTexts().deviceLost;
+  encoding::WriteMessageLine(world.err, message);
+  world.toolkit.ShowError(message);
+  return kExitDisplayLost;
 }
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
@@ -94,7 +94,7 @@ std::string SayRenderer(World& world, seams::Size client) {
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   const seams::RendererInfo info = world.device.Renderer();
   WriteOutputLine(world.out, world.err, RendererLine(texts.api, info, client));
-  if (!IsSoftwareRasteriser(info)) return {};
+  if (!info.softwareRenderer) return {};
   const std::string warning =
       "Gezeichnet wird mit dem Software-Renderer " + encoding::Utf8ToCp1252(info.renderer) +
       ", jeder Messwert gibt also die Leistung des Prozessors an, nicht die der Grafikkarte. " +
@@ -173,11 +173,14 @@ int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& sce
   circumstances.clockStepMs = bench::MeasureClockStepMs(world.clock);
   for (;;) {
     bench::NoteRunStart(world.device, world.copies, circumstances);
-    if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
-        bench::RunOutcome::Stopped) {
-      return 0;
-    }
+    const bench::RunOutcome outcome =
+        bench::PerformRun(state, scene, toolkit, world.clock, window);
+    if (outcome == bench::RunOutcome::Stopped) return 0;
+    if (outcome == bench::RunOutcome::DeviceLost) return SayDeviceLost(world);
     SayRunOutcome(world, scene, state, results, circumstances);
+    // The frame counted after the run may find the device gone: its result stands, but
+    // there is nothing more to show.
+    if (scene.DeviceLost) return SayDeviceLost(world);
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText,
                               DialogNotes(benchWindow, results)) == ui::ResultsAnswer::End) {
       return 0;

@@ -30,7 +30,8 @@ struct World {
 // Exit code when the benchmark cannot run at all (no display it can show its windows on,
 // no surface or texture).
 inline constexpr int kExitNoGraphics = 2;
-// Exit code when the connection to the display broke while the program ran.
+// Exit code when the connection to the display broke while the program ran, or the graphics
+// device went and could not be made again.
 inline constexpr int kExitDisplayLost = 3;
 
 // The renderer report on stdout, one line whose fields never change order:
@@ -41,8 +42,10 @@ inline constexpr int kExitDisplayLost = 3;
 std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
                          seams::Size surface);
 
-// The program from its first window to its end, with runs as `options` say. Returns the process exit code: 0 on every way the user ends it, but
-// kExitOutputLost (app/output_lines.h) when stdout did not take the figures.
+// The program from its first window to its end, with runs as `options` say. Returns the
+// process exit code: 0 on every way the user ends it, but kExitOutputLost
+// (app/output_lines.h) when stdout did not take the figures and kExitDisplayLost when the
+// device was lost for good.
 int RunProgram(World& world, const Options& options);
 
 // RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`

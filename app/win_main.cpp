@@ -3,7 +3,6 @@
 // returns its exit code.
 #include <windows.h>
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -33,9 +32,6 @@ namespace {
 constexpr std::string_view kOutOfMemory =
     "Der Arbeitsspeicher reicht f\xFCr den Benchmark nicht aus. Schlie\xDF" "en Sie andere "
     "Programme und starten Sie den Benchmark neu.";
-constexpr std::string_view kDeviceLost =
-    "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der Benchmark "
-    "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.";
 
 void SayOutOfMemory() { encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory); }
 
@@ -67,14 +63,8 @@ int Run(int argc, char** argv) {
   app::SayRunLengthNote(err, options);
 
   win_toolkit::WinToolkit toolkit;
-  const auto lostForGood = [&] {
-    encoding::WriteMessageLine(err, kDeviceLost);
-    toolkit.ShowError(kDeviceLost);
-    out.flush();
-    std::exit(app::kExitDisplayLost);
-  };
   d3d_device::D3dBenchDevice device(
-      [&toolkit](int window) { return toolkit.NativeWindow(window); }, lostForGood);
+      [&toolkit](int window) { return toolkit.NativeWindow(window); });
   win_os::MultimediaClock clock;
   win_os::NamedCopies copies;
   settings::UserSettings userSettings;

@@ -19,11 +19,12 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
   state.LastFineSampleNs = clock.FineNowNs();
   ProgressTitleBuffer title;
   for (;;) {
-    DrawTestFrame(scene);
+    const seams::Presentation presentation = DrawTestFrame(scene);
+    if (presentation == seams::Presentation::Lost) return RunOutcome::DeviceLost;
     ++state.FrameCount;
     state.NowMs = clock.NowMs();
     state.ElapsedMs = seams::MsBetween(state.NowMs, state.RunStartMs);
-    if (scene.Device.SurfaceHidden()) {
+    if (presentation == seams::Presentation::Hidden) {
       ++state.HiddenFrames;
       state.HiddenMs += seams::MsBetween(state.NowMs, frameStartMs);
     }

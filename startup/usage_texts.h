@@ -29,7 +29,8 @@ inline constexpr std::string_view kUsage =
     "Hinweise zu L\xE4ufen, deren Messwert gest\xF6rt ist, erscheinen im\n"
     "Ergebnisfenster und auf der Standardfehlerausgabe. R\xFC" "ckgabewert: 0, wenn\n"
     "der Benutzer das Programm beendet; 2, wenn der Benchmark nicht laufen kann;\n"
-    "3, wenn die Verbindung zur Anzeige abbricht.\n"
+    "3, wenn die Verbindung zur Anzeige abbricht oder der OpenGL-Kontext verloren\n"
+    "ging und sich nicht wiederherstellen lie\xDF.\n"
     "\n"
     "Ausf\xFChrlich: man grafikkarten-benchmark\n";
 

@@ -261,6 +261,64 @@ TEST_F(FlowFixture, DroppedDrawsAreNotedAfterEachRunOutsideItsTimedFrames) {
   EXPECT_EQ(std::count(device.log.begin(), counted, "read back"), 1);
 }
 
+// A device lost for good ends the program wherever a frame finds it: in a run, which then
+// has no result, or at the frame counted after a run, whose result stands. Either way one
+// line on stderr and the device's message box say so, no results dialog follows, and the
+// exit code is 3.
+TEST_F(FlowFixture, ALostDeviceEndsTheProgramWithItsMessageAndThree) {
+  struct Row {
+    const char* name;
+    int lostAtFrame;  // counting every presentation, the counted frames after runs too
+    const char* results;
+    std::size_t dialogs;
+  };
+  const Row rows[] = {
+      {"first frame", 1, "", 0},
+      {"in run 2", 150, " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n", 1},
+      {"frame counted after run 1", 101, " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeToolkit screen;
+    fakes::FakeDevice gone;
+    std::ostringstream results;
+    std::ostringstream messages;
+    DialogAnswers user{screen, {true, true}};
+    user.Install();
+    int presented = 0;
+    gone.onPresent = [&] {
+      clock.now += 10;
+      gone.lost = ++presented >= row.lostAtFrame;
+    };
+    app::World lost{screen, gone, clock, copies, config, results, messages, 42};
+    EXPECT_EQ(app::RunProgram(lost, RunsOf("1")), 3);
+    EXPECT_EQ(presented, row.lostAtFrame) << "nothing is drawn after the loss";
+    EXPECT_EQ(results.str(),
+              "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n" +
+                  std::string(row.results));
+    EXPECT_EQ(user.shown, row.dialogs);
+    const std::string message(gone.ApiTexts().deviceLost);
+    EXPECT_EQ(messages.str(), "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(message) + "\n");
+    EXPECT_EQ(screen.errors, 1);
+    EXPECT_EQ(screen.log.back(), "error '" + message + "'");
+  }
+}
+
+// The hint's tick is stored before the first frame: a device lost later keeps it.
+TEST_F(FlowFixture, ATickedHintIsKeptWhenTheDeviceIsLostLater) {
+  fakes::FakeSettingsSource home;
+  fakes::ScriptedUser user{toolkit, {"click check", "click 'Akzeptieren'"}, 1000};
+  toolkit.onWait = [&] {
+    while (toolkit.CurrentWindow() >= 1000 && !user.actions.empty() && toolkit.events.empty()) {
+      user.Act(user.Take());
+    }
+  };
+  device.onPresent = [this] { device.lost = ++frames >= 5; };
+  app::World started{toolkit, device, clock, copies, home, out, err, 7};
+  EXPECT_EQ(app::RunProgram(started, RunsOf("1")), 3);
+  EXPECT_EQ(home.file, "HideTip = 1\r\n");
+}
+
 TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
   EXPECT_EQ(app::RendererLine("OpenGL", {"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "Mesa",
                                "xcb/glx", 0},
@@ -344,6 +402,7 @@ TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
   DialogAnswers user{toolkit, {true, true, false}};
   user.Install();
   device.renderer.renderer = "llvmpipe (LLVM 15, \xC3\xBC)";  // UTF-8, as a driver gives it
+  device.renderer.softwareRenderer = true;
   device.onPresent = [this] {
     ++frames;
     device.hidden = frames > 30 && frames <= 45;  // in run 1 only

@@ -201,6 +201,34 @@ TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
   EXPECT_EQ(state.HiddenMs, 0);
 }
 
+// A device lost for good ends the run at the frame that found it, before that frame is
+// counted, timed or shown in the title, and whatever the events say; a lost device stays lost.
+TEST_F(RunFixture, ALostDeviceEndsTheRunAtOnceWithoutCountingTheFrame) {
+  for (const int lostAt : {1, 20, 27}) {
+    SCOPED_TRACE(lostAt);
+    frames = 0;
+    toolkit.titles.clear();
+    device.lost = false;
+    scene.DeviceLost = false;
+    device.onPresent = [this, lostAt] {
+      ++frames;
+      device.lost = frames >= lostAt;
+      device.hidden = frames > 10;  // a lost frame is not a hidden one
+      clock.now += 10;
+    };
+    toolkit.onPoll = [this] { toolkit.events.push_back({EventKind::Timer, 0, 3}); };
+    EXPECT_EQ(Run(1000), RunOutcome::DeviceLost);
+    EXPECT_EQ(frames, lostAt);
+    EXPECT_EQ(state.FrameCount, lostAt - 1);
+    EXPECT_EQ(state.FrameSamples.size(), static_cast<std::size_t>((lostAt - 1) / 20));
+    EXPECT_EQ(state.HiddenFrames, std::max(0, lostAt - 1 - 10));
+    EXPECT_EQ(toolkit.titles.size(), static_cast<std::size_t>(lostAt - 1));
+    EXPECT_TRUE(scene.DeviceLost);
+  }
+  EXPECT_EQ(Run(1000), RunOutcome::DeviceLost) << "the next run ends at its first frame";
+  EXPECT_EQ(state.FrameCount, 0);
+}
+
 TEST(DrawTestFrame, ClearsDrawsHundredQuadsAndPresents) {
   fakes::FakeDevice device;
   bench::TestScene scene{device};
