@@ -206,7 +206,8 @@ int RunProgram(World& world, const Options& options) {
   if (!benchWindow) return kExitNoGraphics;
   bench::TestScene scene{world.device};
   if (!BuildScene(world, scene)) return kExitNoGraphics;
-  return ExitCodeAfterOutput(world.out, RunCycle(world, *benchWindow, scene, options.runDurationMs));
+  return ExitCodeAfterOutput(world.out,
+                             RunCycle(world, *benchWindow, scene, options.runDurationMs));
 }
 
 int RunProgramOrEndOutOfMemory(World& world, const Options& options,
