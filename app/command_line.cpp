@@ -14,7 +14,7 @@ namespace app {
 
 CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
   if (argc < 2 || argv[1] == nullptr) return CommandLineRequest::kRun;
-  // "/?" and "-?" as every Windows command-line program takes them; neither is a run length.
+  // "/?" and "-?", the help switches many command-line programs take; neither is a run length.
   for (const char* help : {"--help", "/?", "-?"}) {
     if (std::strcmp(argv[1], help) == 0) return CommandLineRequest::kHelp;
   }
