@@ -8,6 +8,10 @@ with a line that names the file and what is wrong. The real tree is the test hou
     python3 tests/house/test_check_house.py
 """
 
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
 import os
 import subprocess
 import sys
@@ -152,8 +156,21 @@ FAULTS = [
 ]
 
 
-def run_on(files):
-    """(exit code, printed lines) of check-house on TREE changed by files."""
+def load_script():
+    """The script as a module, so that the many cases run without a Python each."""
+    loader = importlib.machinery.SourceFileLoader("check_house", SCRIPT)
+    spec = importlib.util.spec_from_loader("check_house", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+CHECK_HOUSE = load_script()
+
+
+def run_on(files, as_program=False):
+    """(exit code, printed lines) of check-house on TREE changed by files; as_program: the
+    script run as a program, as scripts/test runs it."""
     tree = {**TREE, **files}
     with tempfile.TemporaryDirectory() as root:
         for path, text in tree.items():
@@ -163,13 +180,23 @@ def run_on(files):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as f:
                 f.write(text)
-        done = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-    return done.returncode, done.stdout.splitlines()
+        if as_program:
+            done = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+            return done.returncode, done.stdout.splitlines()
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            code = CHECK_HOUSE.main([root])
+        return code, printed.getvalue().splitlines()
 
 
 class CheckHouse(unittest.TestCase):
     def test_the_tree_as_built_passes(self):
-        self.assertEqual(run_on({}), (0, []))
+        self.assertEqual(run_on({}, as_program=True), (0, []))
+
+    def test_a_fault_fails_the_program(self):
+        code, lines = run_on({"bench/holes.cpp": "#include <../ui/ui/window_titles.h>\n"},
+                             as_program=True)
+        self.assertEqual((code, len(lines)), (1, 1))
 
     def test_each_fault_fails_with_its_line(self):
         for name, files, line in FAULTS:
