@@ -12,7 +12,6 @@
 
 #include "bench/clock_step.h"
 #include "bench/object_numbers.h"
-#include "bench/run_duration.h"
 #include "bench/run_loop.h"
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
@@ -160,11 +159,11 @@ std::string DialogNotes(const BenchWindow& benchWindow, const bench::RunResults&
 // The run cycle: the window, surface, scene, run number and results carry over from run to
 // run. Returns the exit code when the user ends it.
 int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& scene,
-             const char* firstArgument) {
+             std::int32_t runDurationMs) {
   seams::Toolkit& toolkit = world.toolkit;
   const int window = benchWindow.window;
   bench::RunState state;
-  state.RunDurationMs = bench::ReadRunDuration(firstArgument);
+  state.RunDurationMs = runDurationMs;
   state.WindowTitle = ui::kWindowTitle;
   bench::RunResults results;
   bench::RunCircumstances circumstances;
@@ -197,20 +196,20 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
          (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
 }
 
-int RunProgram(World& world, const char* firstArgument) {
+int RunProgram(World& world, const Options& options) {
   LoadFonts(world.toolkit);
   if (const std::optional<int> ended = PassSplashAndHint(world)) return *ended;
   const std::optional<BenchWindow> benchWindow = OpenBenchWindow(world);
   if (!benchWindow) return kExitNoGraphics;
   bench::TestScene scene{world.device};
   if (!BuildScene(world, scene)) return kExitNoGraphics;
-  return ExitCodeAfterOutput(world.out, RunCycle(world, *benchWindow, scene, firstArgument));
+  return ExitCodeAfterOutput(world.out, RunCycle(world, *benchWindow, scene, options.runDurationMs));
 }
 
-int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,
+int RunProgramOrEndOutOfMemory(World& world, const Options& options,
                                void (*sayOutOfMemory)(), std::string_view outOfMemoryText) {
   try {
-    return RunProgram(world, firstArgument);
+    return RunProgram(world, options);
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now: there may be room for the message box.
     sayOutOfMemory();

@@ -41,10 +41,11 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
       state.LastFineSampleNs = fineNowNs;
     }
     const seams::Event event = toolkit.PollEvent();
-    if (event.kind == seams::EventKind::CloseRequest) return RunOutcome::Stopped;
-    if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) {
-      return RunOutcome::Stopped;
-    }
+    const bool closeRequest = event.kind == seams::EventKind::CloseRequest &&
+                              (event.window == window || event.window == seams::kEveryWindow);
+    const bool escape = event.kind == seams::EventKind::Shortcut && event.window == window &&
+                        event.number == kEscapeShortcut;
+    if (closeRequest || escape) return RunOutcome::Stopped;
     if (state.ElapsedMs >= state.RunDurationMs) return RunOutcome::Finished;
   }
 }
