@@ -15,8 +15,8 @@ namespace app {
 namespace {
 
 Request ReadRequest(std::string_view first) {
-  // "/?" and "-?" as every command-line program of one platform takes them; neither is a run
-  // length on any.
+  // "/?" and "-?", the help switches many command-line programs take; neither is a run length
+  // on either program.
   for (const std::string_view help : {"--help", "/?", "-?"}) {
     if (first == help) return Request::Help;
   }

@@ -38,7 +38,7 @@ inline constexpr int kExitDisplayLost = 3;
 // "<api>: <renderer>; <version>; <width>x<height>; <vendor>; <window system>; swap <n>",
 // where n is the swap interval in force (0: presenting never waits for the retrace) and
 // "?" stands for what the driver does not tell.
-// <api> is the graphics interface: "OpenGL", "Direct3D 9".
+// <api> is the graphics interface as the device names it (seams::GraphicsApiTexts::api).
 std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
                          seams::Size surface);
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Environment, folders and files as the settings file needs them: the interface. posix_os/
-// implements it on POSIX, win_os/ on Windows; the program links one of them.
+// and win_os/ implement it, one for each program; the program links one of them.
 namespace os {
 
 // The variable's value; nothing when it is not set (an empty value is a value).
@@ -42,8 +42,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // An existing file, for reading and writing. EBUSY: another open of the file keeps this
-  // one out (Windows: another program has it open for writing; sharing modes are the lock
-  // there, see TryLock). Never on POSIX.
+  // one out (win_os/: another program has it open for writing; sharing modes are the lock
+  // there, see TryLock). Never from posix_os/.
   static File OpenReadWrite(const std::string& path);
   // An existing file, for reading only.
   static File OpenReadOnly(const std::string& path);
@@ -71,7 +71,7 @@ class File {
   // Takes an exclusive advisory lock on the whole file without waiting; it lasts until the
   // file is closed (an open file description lock: a second File of the same process is
   // kept out too). Needs a file open for writing. Busy: another open file holds a lock.
-  // Unsupported: the filesystem keeps no locks (some network filesystems). On Windows every
+  // Unsupported: the filesystem keeps no locks (some network filesystems). In win_os/ every
   // opening for writing lets others only read, which keeps every other writer out from the
   // opening on: TryLock then gives Locked for any open file, and a contender fails earlier,
   // at its opening, with EBUSY.
@@ -93,8 +93,8 @@ class File {
   // `flags`: the implementation's own open mode.
   static File OpenRegular(const std::string& path, int flags);
 
-  // A file descriptor on POSIX; a Windows handle (only its low 32 bits are significant,
-  // as HandleToLong/LongToHandle rely on); -1 when not open.
+  // A file descriptor in posix_os/; a handle in win_os/ (only its low 32 bits are
+  // significant, as HandleToLong/LongToHandle rely on); -1 when not open.
   int m_handle = -1;
   mutable int m_error = 0;
 };
@@ -102,12 +102,12 @@ class File {
 // Removes the file at `path` (not a folder). True when it was removed.
 bool RemoveFile(const std::string& path);
 
-// `path` as UTF-8 text for a message: a POSIX path is shown as its bytes are; a Windows path
-// is UTF-8 already (the program reaches files through the W functions).
+// `path` as UTF-8 text for a message: posix_os/ shows a path as its bytes are; in win_os/ a
+// path is UTF-8 already (the program reaches files through the wide functions).
 std::string PathText(const std::string& path);
 
-// Why a file operation failed, for a message: code page 1252 German text such as
-// "kein Platz mehr auf dem Datentr\xE4ger".
-std::string FileErrorText(int error);
+// A system error code that no errno value describes, as File::LastError gives it: the code
+// plus kSystemErrorBase, above every errno value, so that a message can still name it.
+inline constexpr int kSystemErrorBase = 0x10000;
 
 }  // namespace os

@@ -15,9 +15,10 @@ namespace os {
 void OpenClosedStandardStreams();
 
 // The program's standard output and error, which take UTF-8 and write it as the place they
-// lead to shows it. On POSIX, in the encoding of the user's locale (LC_ALL, LC_CTYPE, LANG),
-// a character it lacks transliterated or "?"; UTF-8 unchanged under a UTF-8, C or POSIX
-// locale. On Windows, UTF-16 to a console and UTF-8 to a file or pipe. They are std::cout
+// lead to shows it. From posix_os/, in the encoding of the user's locale (LC_ALL, LC_CTYPE,
+// LANG), a character it lacks transliterated or "?"; UTF-8 unchanged under a UTF-8 locale
+// and under the C locale by either of its names. From win_os/, UTF-16 to a console and
+// UTF-8 to a file or pipe. They are std::cout
 // and std::cerr, which write the same way from the first call on.
 std::ostream& ProgramOutput();
 std::ostream& ProgramErrors();

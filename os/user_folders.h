@@ -7,7 +7,8 @@
 namespace os {
 
 // The folder that holds programs' per-user settings folders, absolute and without a
-// trailing separator: on POSIX $XDG_CONFIG_HOME, else $HOME/.config; on Windows %APPDATA%.
+// trailing separator: from posix_os/ $XDG_CONFIG_HOME, else $HOME/.config; from win_os/
+// %APPDATA%.
 // Nothing when the environment names no usable one; the filesystem root never counts.
 std::optional<std::string> UserSettingsBase();
 
@@ -16,7 +17,7 @@ std::optional<std::string> UserSettingsBase();
 // verwendbar ist".
 std::string MissingSettingsBaseReason();
 
-// The character between the levels of a path: '/' on POSIX, '\\' on Windows.
+// The character between the levels of a path: '/' in posix_os/, '\\' in win_os/.
 char PathSeparator();
 
 }  // namespace os

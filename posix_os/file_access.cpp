@@ -217,47 +217,4 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string PathText(const std::string& path) { return path; }
 
-std::string FileErrorText(int error) {
-  switch (error) {
-    case ENOSPC:
-      return "kein Platz mehr auf dem Datentr\xE4ger";
-    case EDQUOT:
-      return "das Speicherkontingent ist ersch\xF6pft";
-    case EFBIG:
-      return "die Datei w\xFCrde gr\xF6\xDF" "er als erlaubt";
-    case EROFS:
-      return "das Dateisystem ist schreibgesch\xFCtzt";
-    case EACCES:
-    case EPERM:
-      return "keine Berechtigung";
-    case EIO:
-      return "Ein-/Ausgabefehler";
-    case ENOENT:
-    case ENOTDIR:
-      return "der Ordner fehlt";
-    case EISDIR:
-      return "dort steht ein Ordner";
-    case EINVAL:
-      return "dort steht keine gew\xF6hnliche Datei";
-    case ENAMETOOLONG:
-      return "der Name ist zu lang";
-    case ELOOP:
-      return "die symbolischen Verkn\xFCpfungen bilden eine Schleife";
-    case EMFILE:
-    case ENFILE:
-      return "zu viele Dateien sind ge\xF6" "ffnet";
-    case ENOMEM:
-      return "der Arbeitsspeicher reicht nicht aus";
-    case ETXTBSY:
-    case EBUSY:
-      return "die Datei wird gerade benutzt";
-    case EAGAIN:
-      return "die Datei ist von einem anderen Programm gesperrt";
-    case ESTALE:
-      return "die Datei ist auf dem Netzlaufwerk nicht mehr vorhanden";
-    default:
-      return "Systemfehler Nummer " + std::to_string(error);
-  }
-}
-
 }  // namespace os

@@ -10,10 +10,11 @@
 namespace seams {
 
 struct RendererInfo {
-  std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
-  std::string version;    // e.g. "4.5 (Compatibility Profile) Mesa 22.3.6"
-  std::string vendor;         // e.g. "Mesa"
-  std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
+  std::string renderer;   // what draws, as the driver names it: a card, or a software renderer
+  std::string version;    // the graphics interface's version, with the driver's own
+  std::string vendor;         // who made the driver
+  std::string windowSystem;   // "<window system>/<binding>": the window system and the
+                              // graphics interface's binding to it
   int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
   // The renderer draws on the processor, not on a graphics card; each device knows the
   // names its system gives its software renderers.
@@ -22,7 +23,7 @@ struct RendererInfo {
 
 // How the program names a device's graphics interface to its user; code page 1252.
 struct GraphicsApiTexts {
-  std::string_view api;          // begins the renderer line: "OpenGL", "Direct3D 9"
+  std::string_view api;          // begins the renderer line: the interface's name and version
   std::string_view noSurface;    // the whole message when no surface can be made and shown
   std::string_view measureCard;  // the advice when a software renderer draws: how to measure
                                  // the card instead
@@ -49,7 +50,7 @@ struct WorkCount {
 };
 
 // The accelerated drawing seam. The test scene and the run loop drive it; each program links
-// its platform's implementation, unit tests a fake that logs the calls.
+// its platform's device (gl_device/, d3d_device/), unit tests a fake that logs the calls.
 class GraphicsDevice {
  public:
   virtual ~GraphicsDevice() = default;

@@ -4,7 +4,8 @@
 
 // The windowing seam. The program's own logic (flow, run loop, dialogs) sees windows,
 // controls, images and fonts only as small numbers and talks to them through this
-// interface; the product links the Qt implementation, unit tests link a fake.
+// interface; each program links its platform's toolkit (qt_toolkit/, win_toolkit/), unit
+// tests link a fake.
 //
 // Texts crossing this interface are single-byte code page 1252 ("±" is 0xB1).
 namespace seams {

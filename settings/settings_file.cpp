@@ -20,8 +20,8 @@ void SettingsFile::Open(const std::string& path) {
   m_file = os::File::OpenReadWrite(path);
   if (!m_file.IsOpen()) {
     m_notWritableError = m_file.LastError();
-    // EBUSY: another program has the file open for writing and keeps writers out (Windows'
-    // sharing modes, which are the lock there): it is read, and left to that one.
+    // EBUSY: another program has the file open for writing and keeps writers out (the
+    // sharing modes of win_os/, which are the lock there): it is read, and left to that one.
     m_readOnlyCause =
         m_notWritableError == EBUSY ? ReadOnlyCause::Locked : ReadOnlyCause::NotWritable;
     m_file = os::File::OpenReadOnly(path);

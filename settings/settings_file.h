@@ -29,7 +29,7 @@ enum class ReadOnlyCause {
 };
 
 // A settings file, open from its construction (or OpenSettings) until CloseSettings. While
-// it is open and writable, the file is locked (an advisory lock; on Windows its sharing
+// it is open and writable, the file is locked (an advisory lock; in win_os/ its sharing
 // mode): a second instance opening it meanwhile only reads it.
 //
 // Ending without CloseSettings closes the file and releases its lock WITHOUT writing. That

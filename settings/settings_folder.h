@@ -9,8 +9,8 @@ namespace settings {
 inline constexpr std::string_view kSettingsFileName = "Kerbo.ini";
 
 // The folder that holds the settings file, ending in the path separator: "Zendravo" inside
-// the user's settings base (os::UserSettingsBase: $XDG_CONFIG_HOME or $HOME/.config on
-// POSIX, %APPDATA% on Windows). Empty when there is no usable base; the filesystem root
+// the user's settings base (os::UserSettingsBase: $XDG_CONFIG_HOME or $HOME/.config from
+// posix_os/, %APPDATA% from win_os/). Empty when there is no usable base; the filesystem root
 // never counts as one, nor a Zendravo that leads to it. Only looks: nothing is made.
 std::string SettingsFolderPath();
 // Makes `folder` (as SettingsFolderPath gives it) and any missing parents when nothing of

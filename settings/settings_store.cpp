@@ -7,6 +7,7 @@
 
 #include "encoding/cp1252.h"
 #include "os/user_folders.h"
+#include "settings/file_error_text.h"
 
 namespace settings {
 namespace {
@@ -26,7 +27,7 @@ std::string NotStored(const std::string& path, std::string_view what) {
 }
 
 std::string NotStored(const std::string& path, std::string_view what, int error) {
-  return NotStored(path, std::string(what) + " (" + os::FileErrorText(error) + ").");
+  return NotStored(path, std::string(what) + " (" + FileErrorText(error) + ").");
 }
 
 // Writes `text` over the open file in place, all or nothing: a longer text first extends
@@ -99,7 +100,7 @@ std::optional<std::string> OpenForRewrite(os::File& file, const std::string& pat
     file = os::File::CreateReadWrite(path);
   }
   if (!file.IsOpen() && file.LastError() == EBUSY) {
-    // Another program has it open for writing and keeps writers out (Windows' sharing).
+    // Another program has it open for writing and keeps writers out (win_os/'s sharing).
     return LockedMessage(path);
   }
   if (!file.IsOpen()) {

@@ -8,8 +8,9 @@
 
 // The settings file's text: an INI-style file as entries and back. Texts are single-byte
 // strings, kept byte for byte; a file may hold anything (binary bytes, NULs, no line end at
-// all). A file that begins with a byte-order mark is read as Windows' own profile functions
-// read it (UTF-8, or UTF-16 as Notepad saves "Unicode"), and written back in its encoding.
+// all). A file that begins with a byte-order mark is read in the encoding the mark names
+// (UTF-8, or UTF-16 as text editors save "Unicode"), as the system's own profile functions
+// read it, and written back in its encoding.
 namespace settings {
 
 enum class SettingsEntryKind {

@@ -5,7 +5,7 @@
 // keeps what it returns; these are the ones the program chooses itself.
 namespace ui {
 
-// Windows: the splash window and, once the splash has gone, the benchmark window.
+// The windows: the splash window and, once the splash has gone, the benchmark window.
 inline constexpr int kMainWindow = 0;
 
 // Images: the title picture of the splash window.

@@ -51,6 +51,8 @@ int ErrnoFromSystemError(std::uint32_t code) {
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BUFFER_OVERFLOW:
       return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:  // also a name that is not UTF-8 (text_conversion.h)
+      return EILSEQ;
     case ERROR_TOO_MANY_OPEN_FILES:
       return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
@@ -72,56 +74,8 @@ int ErrnoFromSystemError(std::uint32_t code) {
     case ERROR_INVALID_HANDLE:
       return EBADF;
     default:
-      return kSystemErrorBase + static_cast<int>(code & 0xFFFF);
+      return os::kSystemErrorBase + static_cast<int>(code & 0xFFFF);
   }
 }
 
 }  // namespace win_os
-
-namespace os {
-
-std::string FileErrorText(int error) {
-  switch (error) {
-    case ENOSPC:
-      return "kein Platz mehr auf dem Datentr\xE4ger";
-    case EFBIG:
-      return "die Datei w\xFCrde gr\xF6\xDF" "er als erlaubt";
-    case EROFS:
-      return "der Datentr\xE4ger ist schreibgesch\xFCtzt";
-    case EACCES:
-    case EPERM:
-      return "keine Berechtigung";
-    case EIO:
-      return "Ein-/Ausgabefehler";
-    case ENOENT:
-    case ENOTDIR:
-      return "der Ordner fehlt";
-    case EISDIR:
-      return "dort steht ein Ordner";
-    case EINVAL:
-      return "dort steht keine gew\xF6hnliche Datei";
-    case ENAMETOOLONG:
-      return "der Name ist zu lang";
-    case ELOOP:
-      return "die Verkn\xFCpfungen bilden eine Schleife";
-    case EMFILE:
-    case ENFILE:
-      return "zu viele Dateien sind ge\xF6" "ffnet";
-    case ENOMEM:
-      return "der Arbeitsspeicher reicht nicht aus";
-    case EBUSY:
-      return "die Datei wird gerade von einem anderen Programm benutzt";
-    case EAGAIN:
-      return "die Datei ist von einem anderen Programm gesperrt";
-    case win_os::kSystemErrorBase + ERROR_INVALID_NAME:
-      return "der Name ist ung\xFCltig";
-    default:
-      break;
-  }
-  if (error > win_os::kSystemErrorBase) {
-    return "Windows-Fehler Nummer " + std::to_string(error - win_os::kSystemErrorBase);
-  }
-  return "Systemfehler Nummer " + std::to_string(error);
-}
-
-}  // namespace os

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "os/file_access.h"
+#include "settings/file_error_text.h"
 #include "settings/settings_file.h"
 #include "settings/settings_folder.h"
 #include "tests/settings/settings_support.h"
@@ -213,7 +214,7 @@ TEST(FileErrorText, CommonCausesInGermanWords) {
   const Row rows[] = {
       {ENAMETOOLONG, "der Name ist zu lang"},
       {ELOOP, "die symbolischen Verkn\xFCpfungen bilden eine Schleife"},
-      {EROFS, "das Dateisystem ist schreibgesch\xFCtzt"},
+      {EROFS, "der Datentr\xE4ger ist schreibgesch\xFCtzt"},
       {ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
       {EDQUOT, "das Speicherkontingent ist ersch\xF6pft"},
       {EACCES, "keine Berechtigung"},
@@ -221,12 +222,16 @@ TEST(FileErrorText, CommonCausesInGermanWords) {
       {ENOENT, "der Ordner fehlt"},
       {EMFILE, "zu viele Dateien sind ge\xF6" "ffnet"},
       {ENOMEM, "der Arbeitsspeicher reicht nicht aus"},
+      {ETXTBSY, "die Datei wird gerade von einem anderen Programm benutzt"},
+      {EILSEQ, "der Name ist ung\xFCltig"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
-    EXPECT_EQ(os::FileErrorText(row.error), row.text);
+    EXPECT_EQ(settings::FileErrorText(row.error), row.text);
   }
-  EXPECT_EQ(os::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+  EXPECT_EQ(settings::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+  EXPECT_EQ(settings::FileErrorText(os::kSystemErrorBase + 1234),
+            "Fehlercode 1234 des Betriebssystems");
 }
 
 // The same causes met on real paths: a name too long, a symlink loop at the name.
@@ -276,7 +281,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     std::optional<std::string> failure;
     RunSession(path, {1}, &failure);
     EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
-                           " konnte nicht angelegt werden (das Dateisystem ist "
+                           " konnte nicht angelegt werden (der Datentr\xC3\xA4ger ist "
                            "schreibgesch\xC3\xBCtzt).");
     // A file that is there is read, and the message names the filesystem too.
     if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) ::_exit(77);
@@ -285,7 +290,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(RunSession(path, {1}, &failure), 0);
     EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
-                           " darf nur gelesen werden (das Dateisystem ist "
+                           " darf nur gelesen werden (der Datentr\xC3\xA4ger ist "
                            "schreibgesch\xC3\xBCtzt).");
     EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
   });

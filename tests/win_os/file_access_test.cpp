@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "settings/file_error_text.h"
 #include "tests/win_os/win_test_support.h"
 #include "win_os/system_errors.h"
 
@@ -145,8 +146,7 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
       {"a folder, opened or created", Path("ordner"), kCreateReadWrite, EISDIR},
       {"a device", "NUL", kReadOnly, EINVAL},
       {"a name too long", Path(longName), kCreateReadWrite, ENAMETOOLONG},
-      {"a name Windows refuses", Path("a?b"), kCreateNew,
-       win_os::kSystemErrorBase + ERROR_INVALID_NAME},
+      {"a name Windows refuses", Path("a?b"), kCreateNew, EILSEQ},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -158,7 +158,7 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
       case kCreateReadWrite: file = File::CreateReadWrite(row.path); break;
     }
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.LastError(), row.error) << os::FileErrorText(file.LastError());
+    EXPECT_EQ(file.LastError(), row.error) << settings::FileErrorText(file.LastError());
   }
   // Wine run by root opens a read-only file for writing all the same; Windows does not.
   if (ReadOnlyIsEnforced(Path("nur-lesen.ini"))) {
@@ -168,18 +168,18 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
 }
 
 TEST(FileErrorText, NamesWhatTheSettingsFileMeets) {
-  EXPECT_EQ(os::FileErrorText(EBUSY), "die Datei wird gerade von einem anderen Programm benutzt");
-  EXPECT_EQ(os::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datentr\xE4ger");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_HANDLE_DISK_FULL)),
+  EXPECT_EQ(settings::FileErrorText(EBUSY), "die Datei wird gerade von einem anderen Programm benutzt");
+  EXPECT_EQ(settings::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datentr\xE4ger");
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_HANDLE_DISK_FULL)),
             "kein Platz mehr auf dem Datentr\xE4ger");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_WRITE_PROTECT)),
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_WRITE_PROTECT)),
             "der Datentr\xE4ger ist schreibgesch\xFCtzt");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_LOCK_VIOLATION)),
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_LOCK_VIOLATION)),
             "die Datei ist von einem anderen Programm gesperrt");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_INVALID_NAME)),
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_INVALID_NAME)),
             "der Name ist ung\xFCltig");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(1234)), "Windows-Fehler Nummer 1234");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_SUCCESS)),
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(1234)), "Fehlercode 1234 des Betriebssystems");
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_SUCCESS)),
             "Systemfehler Nummer 0");
 }
 
@@ -216,7 +216,7 @@ TEST_F(FileAccess, StateAtFollowsReplacementAndRemoval) {
   EXPECT_FALSE(MoveFileA(path.c_str(), Path("Kerbo.bak2").c_str()));
   EXPECT_EQ(writer.StateAt(path), File::PathState::Same);
   EXPECT_EQ(writer.StateAt(Path("a?b")), File::PathState::Unreachable);
-  EXPECT_EQ(writer.LastError(), win_os::kSystemErrorBase + ERROR_INVALID_NAME);
+  EXPECT_EQ(writer.LastError(), EILSEQ);
   EXPECT_EQ(File().StateAt(path), File::PathState::Moved);
 }
 
