@@ -285,7 +285,7 @@ class InstallTest(unittest.TestCase):
                 "       the box “Diese Meldung nicht mehr anzeigen.”  (do not show) turns\n"
                 "       gezeichnet. Gemessen wird also der Pixeldurchsatz\n")
         self.assertEqual(sentence_spacing_faults(text),
-                         ["e.”  (do", "t. Gemessen"])
+                         ["t. Gemessen", "n.”  (do"])
 
     def test_hyphenation_check_sees_broken_words(self):
         text = ("       geteilt durch das Mittel dieser Zeiten.  Bilder nach  dem  let\u2010\n"
