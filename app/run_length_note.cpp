@@ -1,26 +1,21 @@
 #include "app/run_length_note.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "bench/run_duration.h"
-#include "encoding/message_line.h"
 
 namespace app {
 namespace {
 
-// The longest run whose milliseconds fit into the signed 32-bit run length.
-constexpr std::uint64_t kLongestSeconds = 2147483;
 // Octets of the argument shown in the note; a longer one is cut short with "...".
 constexpr std::size_t kShownLength = 40;
 
 bool IsPlain(const bench::LenientReading& reading, std::string_view text) {
   return reading.hasDigits && reading.end == text.size() && !reading.negative &&
-         reading.base == 10 && reading.magnitude >= 1 && reading.magnitude <= kLongestSeconds;
+         reading.base == 10 && reading.magnitude >= 1 &&
+         reading.magnitude <= bench::kLongestRunSeconds;
 }
 
 // A command-line option rather than a number: "-platform", "--"; not "-1" or "- 7".
@@ -74,41 +69,31 @@ std::vector<std::string> Reasons(const bench::LenientReading& reading, std::stri
                       " gelesen (ohne " + Quoted(text.substr(reading.end)) + ")");
   }
   if (reading.negative && reading.magnitude > 0) reasons.push_back("ist negativ");
-  if (reading.magnitude > kLongestSeconds) {
+  if (reading.magnitude > bench::kLongestRunSeconds) {
     reasons.push_back("liegt jenseits der l\xE4ngsten m\xF6glichen Laufzeit von " +
-                      std::to_string(kLongestSeconds) + " Sekunden (knapp 25 Tage)");
+                      std::to_string(bench::kLongestRunSeconds) + " Sekunden (knapp 25 Tage)");
   }
   return reasons;
 }
 
 }  // namespace
 
-std::string RunLengthNote(const char* firstArgument, std::string_view optionAdvice) {
-  if (firstArgument == nullptr) return {};
-  const std::string_view text = firstArgument;
-  const std::int32_t durationMs = bench::ReadRunDuration(firstArgument);
-  if (text.empty()) {
-    return "Das erste Argument ist leer und ergibt " + Runs(durationMs) +
+std::string RunLengthNote(std::string_view argument, const bench::LenientReading& reading,
+                          std::int32_t runDurationMs, std::string_view optionAdvice) {
+  if (argument.empty()) {
+    return "Das erste Argument ist leer und ergibt " + Runs(runDurationMs) +
            ", wie ohne Angabe.";
   }
-  const bench::LenientReading reading = bench::ScanLenientInteger(text, kLongestSeconds + 1);
-  if (IsPlain(reading, text)) return {};
+  if (IsPlain(reading, argument)) return {};
 
-  std::string note = "Das erste Argument " + Quoted(text) + " ";
-  const std::vector<std::string> reasons = Reasons(reading, text);
+  std::string note = "Das erste Argument " + Quoted(argument) + " ";
+  const std::vector<std::string> reasons = Reasons(reading, argument);
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     note += reasons[i] + (i + 1 < reasons.size() ? ", " : " und ");
   }
-  note.append("ergibt ").append(Runs(durationMs)).append(".");
-  if (LooksLikeOption(text) && !optionAdvice.empty()) note.append(" ").append(optionAdvice);
+  note.append("ergibt ").append(Runs(runDurationMs)).append(".");
+  if (LooksLikeOption(argument) && !optionAdvice.empty()) note.append(" ").append(optionAdvice);
   return note;
-}
-
-void SayRunLengthNote(std::ostream& err, const char* firstArgument,
-                      std::string_view optionAdvice) {
-  const std::string note = RunLengthNote(firstArgument, optionAdvice);
-  if (note.empty()) return;
-  encoding::WriteMessageLine(err, note);
 }
 
 }  // namespace app

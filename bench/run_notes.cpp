@@ -106,7 +106,8 @@ std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check) 
          "Grafikkarten nicht vergleichbar.";
 }
 
-std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor) {
+std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                            std::string_view vsyncAdvice) {
   const std::string rate = FormatDecimalComma(static_cast<float>(refreshHz)) + " Hz";
   const std::string which = divisor == 2   ? "der H\xE4lfte der Bildwiederholrate (" + rate + ")"
                             : divisor == 3 ? "einem Drittel der Bildwiederholrate (" + rate + ")"
@@ -114,9 +115,7 @@ std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int diviso
   return "In " + Run(runNumber) + " lag der Messwert bei " + which +
          " des Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet "
          "offenbar auf den Bildschirm, obwohl das Programm das nicht verlangt, und der Messwert "
-         "ist dessen Rate, nicht die der Grafikkarte. Schalten Sie die vertikale Synchronisation in den "
-         "Treibereinstellungen ab (bei Mesa mit vblank_mode=0, bei NVIDIA mit "
-         "__GL_SYNC_TO_VBLANK=0).";
+         "ist dessen Rate, nicht die der Grafikkarte. " + std::string(vsyncAdvice);
 }
 
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor) {
@@ -209,7 +208,7 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
   }
   const double refreshHz = device.RefreshRateHz();
   if (const int divisor = DisplayRateDivisor(results.AverageFps, results.FpsDeviation, refreshHz)) {
-    notes.push_back(DisplayRateNote(run, refreshHz, divisor));
+    notes.push_back(DisplayRateNote(run, refreshHz, divisor, device.ApiTexts().vsyncAdvice));
   }
   std::string picture = CheckedPictureNote(device, run, circumstances.surfaceWidth,
                                            circumstances.surfaceHeight);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seams/graphics_device.h"
@@ -38,7 +39,9 @@ int DisplayRateDivisor(float averageFps, float fpsDeviation, double refreshHz);
 std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
 std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height);
 std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
-std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor);
+// `vsyncAdvice` is the device's sentence on switching vertical synchronisation off.
+std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                            std::string_view vsyncAdvice);
 std::string CompositorNote(std::int32_t runNumber, const std::string& compositor);
 // A run of exactly one block: its spread is that of one block time, 0 whatever the run was.
 std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation);

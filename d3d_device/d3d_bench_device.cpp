@@ -9,12 +9,8 @@
 // Making the device and its surface, and what it tells of itself.
 namespace d3d_device {
 
-D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow,
-                               std::function<void()> lostForGood,
-                               CooperativeLevelQuery cooperativeLevel)
-    : m_nativeWindow(std::move(nativeWindow)),
-      m_lostForGood(std::move(lostForGood)),
-      m_cooperativeLevel(std::move(cooperativeLevel)) {}
+D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow)
+    : m_nativeWindow(std::move(nativeWindow)) {}
 
 D3dBenchDevice::~D3dBenchDevice() { Release(); }
 
@@ -24,7 +20,11 @@ const seams::GraphicsApiTexts& D3dBenchDevice::ApiTexts() const {
       "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfl\xE4" "che angelegt und "
       "auf dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein Treiber f\xFCr die "
       "Grafikkarte installiert ist (dxdiag nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."};
+      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber.",
+      "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der "
+      "Benchmark endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.",
+      "Schalten Sie die vertikale Synchronisation in den 3D-Einstellungen der Systemsteuerung "
+      "des Grafiktreibers ab (dort meist Vertikale Synchronisation oder VSync genannt)."};
   return kTexts;
 }
 
@@ -111,6 +111,9 @@ seams::RendererInfo D3dBenchDevice::Renderer() {
     return info;
   }
   info.renderer = encoding::Cp1252ToUtf8(identifier.Description);
+  // Windows's own software renderer, where no graphics card draws.
+  info.softwareRenderer =
+      info.renderer.find("Microsoft Basic Render Driver") != std::string::npos;
   const LARGE_INTEGER version = identifier.DriverVersion;
   info.version = std::to_string(HIWORD(version.HighPart)) + "." +
                  std::to_string(LOWORD(version.HighPart)) + "." +

@@ -1,4 +1,4 @@
-#include "app/run_length_note.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,12 @@
 namespace {
 
 constexpr const char* kAdvice = "RAT.";
+
+// The options of a command line whose first argument is `argument` (nullptr: none).
+app::Options Read(const char* argument) {
+  const char* argv[] = {"grafikkarten-benchmark", argument, nullptr};
+  return app::ReadOptions(argument == nullptr ? 1 : 2, argv, kAdvice);
+}
 
 // Each form the lenient reading accepts, and what the note says about it. A plain number
 // of seconds gets none.
@@ -74,25 +80,25 @@ TEST(RunLengthNote, FormsTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(app::RunLengthNote(row.argument, kAdvice), row.note);
+    EXPECT_EQ(Read(row.argument).runLengthNote, row.note);
   }
 }
 
 // The argument comes from anywhere: the note stays one line of printable text of bounded
 // length whatever it holds.
 TEST(RunLengthNote, ShowsAnyArgumentSafely) {
-  const std::string line = app::RunLengthNote("5\n\x1B[2J\xC3\xA4", kAdvice);
+  const std::string line = Read("5\n\x1B[2J\xC3\xA4").runLengthNote;
   EXPECT_EQ(line.substr(0, 34), "Das erste Argument \x84" "5??[2J??\x93 wird");
-  const std::string cut = app::RunLengthNote(("x" + std::string(5000, '7')).c_str(), kAdvice);
+  const std::string cut = Read(("x" + std::string(5000, '7')).c_str()).runLengthNote;
   EXPECT_EQ(cut.substr(0, 65), "Das erste Argument \x84x" + std::string(39, '7') + "...\x93 ");
   EXPECT_LT(cut.size(), 200u);
 }
 
 TEST(RunLengthNote, SaidAsUtf8WithThePrefixOnlyWhenThereIsOne) {
   std::ostringstream err;
-  app::SayRunLengthNote(err, "10", kAdvice);
+  app::SayRunLengthNote(err, Read("10"));
   EXPECT_EQ(err.str(), "");
-  app::SayRunLengthNote(err, "0", kAdvice);
+  app::SayRunLengthNote(err, Read("0"));
   EXPECT_EQ(err.str(),
             "grafikkarten-benchmark: Das erste Argument \xE2\x80\x9E" "0\xE2\x80\x9C ergibt "
             "L\xC3\xA4ufe von genau einem Bild.\n");
