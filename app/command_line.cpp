@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/output_lines.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 
 #ifndef BENCH_VERSION
 #error "BENCH_VERSION must be defined by the build"
@@ -41,7 +41,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ost
   if (!answer) return std::nullopt;
   // Every answer ends with a line end, which WriteOutputLine adds.
   if (!answer->empty() && answer->back() == '\n') answer->pop_back();
-  WriteOutputLine(out, err, encoding::Cp1252ToUtf8(*answer));
+  WriteOutputLine(out, err, encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(*answer)));
   return ExitCodeAfterOutput(out, 0);
 }
 

@@ -108,7 +108,7 @@ void SayRunLengthNote(std::ostream& err, const char* firstArgument,
                       std::string_view optionAdvice) {
   const std::string note = RunLengthNote(firstArgument, optionAdvice);
   if (note.empty()) return;
-  encoding::WriteMessageLine(err, note);
+  encoding::WriteMessageLine(err, encoding::Cp1252View::FromBytes(note));
 }
 
 }  // namespace app

@@ -19,7 +19,7 @@
 #include "app/run_length_note.h"
 #include "app/usage_texts.h"
 #include "d3d_device/d3d_bench_device.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
 #include "os/standard_streams.h"
 #include "settings/user_settings.h"
@@ -31,14 +31,18 @@
 
 namespace {
 
-constexpr std::string_view kOutOfMemory =
-    "Der Arbeitsspeicher reicht f\xFCr den Benchmark nicht aus. Schlie\xDF" "en Sie andere "
-    "Programme und starten Sie den Benchmark neu.";
-constexpr std::string_view kDeviceLost =
-    "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der Benchmark "
-    "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.";
+using namespace encoding::literals;
 
-void SayOutOfMemory() { encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory); }
+constexpr encoding::Cp1252View kOutOfMemory =
+    "Der Arbeitsspeicher reicht für den Benchmark nicht aus. Schließen Sie andere "
+    "Programme und starten Sie den Benchmark neu."_cp1252;
+constexpr encoding::Cp1252View kDeviceLost =
+    "Das Direct3D-Gerät ging verloren und ließ sich nicht wiederherstellen; der Benchmark "
+    "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist."_cp1252;
+
+void SayOutOfMemory() {
+  encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory);
+}
 
 // "--help" and "--version": on the standard output when the program has one (a console, a
 // file, a pipe), else in a message box.
@@ -48,12 +52,13 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   if (!answer) return std::nullopt;
   if (win_os::HasStandardOutput()) {
     std::ostream& out = os::ProgramOutput();
-    std::string text = encoding::Cp1252ToUtf8(*answer);
+    std::string text = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(*answer));
     if (!text.empty() && text.back() == '\n') text.pop_back();  // WriteOutputLine ends it
     app::WriteOutputLine(out, os::ProgramErrors(), text);
     return app::ExitCodeAfterOutput(out, 0);
   } else {
-    MessageBoxA(nullptr, answer->c_str(), "Grafikkarten-Benchmark | Tessolar",
+    const std::string title(app::kProgramTitle.Bytes());
+    MessageBoxA(nullptr, answer->c_str(), title.c_str(),
                 MB_OK | MB_ICONINFORMATION);
   }
   return 0;
@@ -69,7 +74,7 @@ int Run(int argc, char** argv) {
   win_toolkit::WinToolkit toolkit;
   const auto lostForGood = [&] {
     encoding::WriteMessageLine(err, kDeviceLost);
-    toolkit.ShowError(kDeviceLost);
+    toolkit.ShowError(app::kProgramTitle, kDeviceLost);
     out.flush();
     std::exit(app::kExitDisplayLost);
   };

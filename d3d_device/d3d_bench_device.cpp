@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "d3d_device/repaint_hook.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 
 // Making the device and its surface, and what it tells of itself.
 namespace d3d_device {
+
+using namespace encoding::literals;
 
 D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow,
                                std::function<void()> lostForGood,
@@ -21,10 +23,10 @@ D3dBenchDevice::~D3dBenchDevice() { Release(); }
 const seams::GraphicsApiTexts& D3dBenchDevice::ApiTexts() const {
   static constexpr seams::GraphicsApiTexts kTexts{
       "Direct3D 9",
-      "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfl\xE4" "che angelegt und "
-      "auf dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein Treiber f\xFCr die "
-      "Grafikkarte installiert ist (dxdiag nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."};
+      "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfläche angelegt und "
+      "auf dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein Treiber für die "
+      "Grafikkarte installiert ist (dxdiag nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."_cp1252};
   return kTexts;
 }
 
@@ -110,14 +112,14 @@ seams::RendererInfo D3dBenchDevice::Renderer() {
   if (!m_d3d || FAILED(m_d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier))) {
     return info;
   }
-  info.renderer = encoding::Cp1252ToUtf8(identifier.Description);
+  info.renderer = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(identifier.Description));
   const LARGE_INTEGER version = identifier.DriverVersion;
   info.version = std::to_string(HIWORD(version.HighPart)) + "." +
                  std::to_string(LOWORD(version.HighPart)) + "." +
                  std::to_string(HIWORD(version.LowPart)) + "." +
                  std::to_string(LOWORD(version.LowPart));
   if (identifier.Driver[0] != '\0') {
-    info.vendor = encoding::Cp1252ToUtf8(identifier.Driver);
+    info.vendor = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(identifier.Driver));
   } else {
     char pciVendor[16];
     std::snprintf(pciVendor, sizeof pciVendor, "PCI 0x%04lX",

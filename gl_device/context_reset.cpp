@@ -17,6 +17,8 @@
 // and the context, its targets and textures are rebuilt from the kept texel copies.
 namespace gl_device {
 
+using namespace encoding::literals;
+
 unsigned GlBenchDevice::ResetStatus() {
   if (m_resetQueryOverride) return m_resetQueryOverride();
   return m_driverResetQuery != nullptr ? m_driverResetQuery() : GL_NO_ERROR;
@@ -34,24 +36,24 @@ bool GlBenchDevice::HandleReset() {
   while (ResetStatus() != GL_NO_ERROR) {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
     if (now - start >= std::chrono::milliseconds(kResetWaitMs)) {
-      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zur\xFC" "ckgesetzt");
+      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zurückgesetzt"_cp1252);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kResetPollMs));
   }
   if (!Recover()) {
-    MarkUnusable("er lie\xDF sich nicht neu anlegen");
+    MarkUnusable("er ließ sich nicht neu anlegen"_cp1252);
     return false;
   }
   return true;
 }
 
-void GlBenchDevice::MarkUnusable(const char* why) {
+void GlBenchDevice::MarkUnusable(encoding::Cp1252View why) {
   m_usable = false;
-  const std::string text =
-      std::string("Der OpenGL-Kontext ging verloren (") + why +
-      "). Ab jetzt wird kein Bild mehr gezeigt, und die Messwerte sagen nichts mehr aus. Beenden "
-      "Sie den Benchmark, und starten Sie ihn neu.";
+  const encoding::Cp1252String text =
+      "Der OpenGL-Kontext ging verloren ("_cp1252 + why +
+      "). Ab jetzt wird kein Bild mehr gezeigt und die Messwerte sagen nichts mehr aus. Beenden "
+      "Sie den Benchmark und starten Sie ihn neu."_cp1252;
   encoding::WriteMessageLine(m_warnings, text);
 }
 

@@ -22,6 +22,8 @@
 
 namespace gl_device {
 
+using namespace encoding::literals;
+
 namespace {
 
 std::string GlString(GLenum name) {
@@ -157,16 +159,16 @@ const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
   // EGL on Wayland.
   static constexpr seams::GraphicsApiTexts kGlxTexts{
       "OpenGL",
-      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
-      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
-      "installiert ist (glxinfo nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber "
+      "installiert ist (glxinfo nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252};
   static constexpr seams::GraphicsApiTexts kEglTexts{
       "OpenGL",
-      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
-      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber f\xFCr "
-      "Wayland installiert ist (eglinfo nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."};
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber für "
+      "Wayland installiert ist (eglinfo nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252};
   return OnWayland() ? kEglTexts : kGlxTexts;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "encoding/cp1252_text.h"
 #include "seams/graphics_device.h"
 #include "gl_device/gl_quad_shaders.h"
 
@@ -97,7 +98,7 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   unsigned ResetStatus();
   bool HandleReset();
   bool Recover();
-  void MarkUnusable(const char* why);
+  void MarkUnusable(encoding::Cp1252View why);
   void ReleaseGl();
 
   qt_toolkit::QtToolkit& m_toolkit;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/cp1252_text.h"
+
 // Environment, folders and files as the settings file needs them: the interface. posix_os/
 // implements it on POSIX, win_os/ on Windows; the program links one of them.
 namespace os {
@@ -106,8 +108,8 @@ bool RemoveFile(const std::string& path);
 // is UTF-8 already (the program reaches files through the W functions).
 std::string PathText(const std::string& path);
 
-// Why a file operation failed, for a message: code page 1252 German text such as
-// "kein Platz mehr auf dem Datentr\xE4ger".
-std::string FileErrorText(int error);
+// Why a file operation failed, for a message: German text such as "kein Platz mehr auf dem
+// Datenträger".
+encoding::Cp1252String FileErrorText(int error);
 
 }  // namespace os

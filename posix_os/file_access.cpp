@@ -12,6 +12,8 @@
 #include <utility>
 
 namespace os {
+
+using namespace encoding::literals;
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;  // octets per read() call
@@ -217,46 +219,47 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string PathText(const std::string& path) { return path; }
 
-std::string FileErrorText(int error) {
+encoding::Cp1252String FileErrorText(int error) {
   switch (error) {
     case ENOSPC:
-      return "kein Platz mehr auf dem Datentr\xE4ger";
+      return "kein Platz mehr auf dem Datenträger"_cp1252;
     case EDQUOT:
-      return "das Speicherkontingent ist ersch\xF6pft";
+      return "das Speicherkontingent ist erschöpft"_cp1252;
     case EFBIG:
-      return "die Datei w\xFCrde gr\xF6\xDF" "er als erlaubt";
+      return "die Datei würde größer als erlaubt"_cp1252;
     case EROFS:
-      return "das Dateisystem ist schreibgesch\xFCtzt";
+      return "das Dateisystem ist schreibgeschützt"_cp1252;
     case EACCES:
     case EPERM:
-      return "keine Berechtigung";
+      return "keine Berechtigung"_cp1252;
     case EIO:
-      return "Ein-/Ausgabefehler";
+      return "Ein-/Ausgabefehler"_cp1252;
     case ENOENT:
     case ENOTDIR:
-      return "der Ordner fehlt";
+      return "der Ordner fehlt"_cp1252;
     case EISDIR:
-      return "dort steht ein Ordner";
+      return "dort steht ein Ordner"_cp1252;
     case EINVAL:
-      return "dort steht keine gew\xF6hnliche Datei";
+      return "dort steht keine gewöhnliche Datei"_cp1252;
     case ENAMETOOLONG:
-      return "der Name ist zu lang";
+      return "der Name ist zu lang"_cp1252;
     case ELOOP:
-      return "die symbolischen Verkn\xFCpfungen bilden eine Schleife";
+      return "die symbolischen Verknüpfungen bilden eine Schleife"_cp1252;
     case EMFILE:
     case ENFILE:
-      return "zu viele Dateien sind ge\xF6" "ffnet";
+      return "zu viele Dateien sind geöffnet"_cp1252;
     case ENOMEM:
-      return "der Arbeitsspeicher reicht nicht aus";
+      return "der Arbeitsspeicher reicht nicht aus"_cp1252;
     case ETXTBSY:
     case EBUSY:
-      return "die Datei wird gerade benutzt";
+      return "die Datei wird gerade benutzt"_cp1252;
     case EAGAIN:
-      return "die Datei ist von einem anderen Programm gesperrt";
+      return "die Datei ist von einem anderen Programm gesperrt"_cp1252;
     case ESTALE:
-      return "die Datei ist auf dem Netzlaufwerk nicht mehr vorhanden";
+      return "die Datei ist auf dem Netzlaufwerk nicht mehr vorhanden"_cp1252;
     default:
-      return "Systemfehler Nummer " + std::to_string(error);
+      return "Systemfehler Nummer "_cp1252 +
+             encoding::Cp1252View::FromBytes(std::to_string(error));
   }
 }
 

@@ -7,8 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/cp1252_text.h"
+
 namespace seams {
 
+// What the driver tells of itself, in UTF-8 as it gives it (Direct3D's code page 1252 names
+// converted by the device).
 struct RendererInfo {
   std::string renderer;   // e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
   std::string version;    // e.g. "4.5 (Compatibility Profile) Mesa 22.3.6"
@@ -17,12 +21,12 @@ struct RendererInfo {
   int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
 };
 
-// How the program names a device's graphics interface to its user; code page 1252.
+// How the program names a device's graphics interface to its user.
 struct GraphicsApiTexts {
-  std::string_view api;          // begins the renderer line: "OpenGL", "Direct3D 9"
-  std::string_view noSurface;    // the whole message when no surface can be made and shown
-  std::string_view measureCard;  // the advice when a software renderer draws: how to measure
-                                 // the card instead
+  std::string_view api;  // ASCII; begins the renderer line: "OpenGL", "Direct3D 9"
+  encoding::Cp1252View noSurface;  // the whole message when no surface can be made and shown
+  // The advice when a software renderer draws: how to measure the card instead.
+  encoding::Cp1252View measureCard;
 };
 
 // What a device counted itself while the draws of one frame ran.

@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 constexpr int kWindowNumber = 0;
 constexpr char kWindowClass[] = "D3dDeviceTestWindow";
 
@@ -182,7 +184,7 @@ TEST_F(SurfaceTest, OneFrameMatchesTheBilinearReferenceAndStaysAfterPresenting) 
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "presenting copies the back buffer";
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "every frame looks the same";
-  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), ""_cp1252);
   EXPECT_EQ(lostCalls, 0);
 }
 
@@ -199,7 +201,7 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   bench::DrawTestFrame(*scene);
   device->ReadPresentedFrame();
   const auto framed = Clock::now();
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
   const auto checked = Clock::now();
   const auto ms = [](Clock::duration d) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
@@ -224,7 +226,8 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   ASSERT_TRUE(dropped.has_value());
   EXPECT_EQ(dropped->samples, 262144u);
   EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the picture cannot tell";
-  const std::string note = bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512));
+  const std::string note(
+      bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512)).Bytes());
   EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
 
   EXPECT_FALSE(device->EndWorkCount().has_value()) << "no count begun";
@@ -236,7 +239,7 @@ TEST_F(SurfaceTest, ASmallSurfaceCountsItsClippedQuads) {
   const std::optional<seams::WorkCount> count = bench::CountFrameWork(*scene);
   ASSERT_TRUE(count.has_value());
   EXPECT_EQ(count->samples, 100u * 300u * 200u);
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
 }
 
 TEST_F(SurfaceTest, PictureReachesTheScreenAndComesBackAfterRepaintAndRestore) {

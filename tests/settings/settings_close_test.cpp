@@ -22,6 +22,8 @@
 namespace settings_test {
 namespace {
 
+using namespace encoding::literals;
+
 // ---------------------------------------------------------------------------------------
 // The file at the path when the settings are closed
 
@@ -208,25 +210,25 @@ TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
 TEST(FileErrorText, CommonCausesInGermanWords) {
   struct Row {
     int error;
-    const char* text;  // code page 1252
+    encoding::Cp1252View text;
   };
   const Row rows[] = {
-      {ENAMETOOLONG, "der Name ist zu lang"},
-      {ELOOP, "die symbolischen Verkn\xFCpfungen bilden eine Schleife"},
-      {EROFS, "das Dateisystem ist schreibgesch\xFCtzt"},
-      {ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
-      {EDQUOT, "das Speicherkontingent ist ersch\xF6pft"},
-      {EACCES, "keine Berechtigung"},
-      {EPERM, "keine Berechtigung"},
-      {ENOENT, "der Ordner fehlt"},
-      {EMFILE, "zu viele Dateien sind ge\xF6" "ffnet"},
-      {ENOMEM, "der Arbeitsspeicher reicht nicht aus"},
+      {ENAMETOOLONG, "der Name ist zu lang"_cp1252},
+      {ELOOP, "die symbolischen Verknüpfungen bilden eine Schleife"_cp1252},
+      {EROFS, "das Dateisystem ist schreibgeschützt"_cp1252},
+      {ENOSPC, "kein Platz mehr auf dem Datenträger"_cp1252},
+      {EDQUOT, "das Speicherkontingent ist erschöpft"_cp1252},
+      {EACCES, "keine Berechtigung"_cp1252},
+      {EPERM, "keine Berechtigung"_cp1252},
+      {ENOENT, "der Ordner fehlt"_cp1252},
+      {EMFILE, "zu viele Dateien sind geöffnet"_cp1252},
+      {ENOMEM, "der Arbeitsspeicher reicht nicht aus"_cp1252},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(os::FileErrorText(row.error), row.text);
   }
-  EXPECT_EQ(os::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+  EXPECT_EQ(os::FileErrorText(EXFULL).Bytes(), "Systemfehler Nummer " + std::to_string(EXFULL));
 }
 
 // The same causes met on real paths: a name too long, a symlink loop at the name.
@@ -285,7 +287,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(RunSession(path, {1}, &failure), 0);
     EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
-                           " darf nur gelesen werden (das Dateisystem ist "
+                           " ist schreibgesch\xC3\xBCtzt (das Dateisystem ist "
                            "schreibgesch\xC3\xBCtzt).");
     EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
   });

@@ -11,6 +11,8 @@
 namespace win_os_test {
 namespace {
 
+using namespace encoding::literals;
+
 using os::File;
 
 using FileAccess = TempFolderTest;
@@ -168,19 +170,21 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
 }
 
 TEST(FileErrorText, NamesWhatTheSettingsFileMeets) {
-  EXPECT_EQ(os::FileErrorText(EBUSY), "die Datei wird gerade von einem anderen Programm benutzt");
-  EXPECT_EQ(os::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datentr\xE4ger");
+  EXPECT_EQ(os::FileErrorText(EBUSY),
+            "die Datei wird gerade von einem anderen Programm benutzt"_cp1252);
+  EXPECT_EQ(os::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datenträger"_cp1252);
   EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_HANDLE_DISK_FULL)),
-            "kein Platz mehr auf dem Datentr\xE4ger");
+            "kein Platz mehr auf dem Datenträger"_cp1252);
   EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_WRITE_PROTECT)),
-            "der Datentr\xE4ger ist schreibgesch\xFCtzt");
+            "der Datenträger ist schreibgeschützt"_cp1252);
   EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_LOCK_VIOLATION)),
-            "die Datei ist von einem anderen Programm gesperrt");
+            "die Datei ist von einem anderen Programm gesperrt"_cp1252);
   EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_INVALID_NAME)),
-            "der Name ist ung\xFCltig");
-  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(1234)), "Windows-Fehler Nummer 1234");
+            "der Name ist ungültig"_cp1252);
+  EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(1234)),
+            "Windows-Fehler Nummer 1234"_cp1252);
   EXPECT_EQ(os::FileErrorText(win_os::ErrnoFromSystemError(ERROR_SUCCESS)),
-            "Systemfehler Nummer 0");
+            "Systemfehler Nummer 0"_cp1252);
 }
 
 // Where the open file stands to its path: the same file, another one (replaced by an editor

@@ -104,7 +104,7 @@ struct ToolkitTest : ::testing::Test {
   // Opens a window and waits until it is the active one.
   int Open(int window, int width, int height, int owner = seams::kNoOwner,
            seams::WindowStyle style = seams::WindowStyle::Titled) {
-    const int number = toolkit->OpenWindow(window, width, height, "Test", style, owner);
+    const int number = toolkit->OpenWindow(window, width, height, "Test"_cp1252, style, owner);
     const HWND handle = toolkit->NativeWindow(number);
     EXPECT_NE(handle, nullptr);
     EXPECT_TRUE(WaitActive(handle)) << "window " << number << " never became active";
