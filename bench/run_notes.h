@@ -51,8 +51,9 @@ encoding::Cp1252String OtherCopyNote(std::int32_t runNumber);
 // The millisecond clock stepped by `stepMs`, longer than a frame took on average
 // (`meanFrameMs`): the spread `fpsDeviation` is the clock's; `fineFpsDeviation` is the spread
 // of the same blocks by the fine clock.
-encoding::Cp1252String CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs, float meanFrameMs,
-                            float fpsDeviation, float fineFpsDeviation);
+encoding::Cp1252String CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs,
+                                       float meanFrameMs, float fpsDeviation,
+                                       float fineFpsDeviation);
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.

@@ -163,9 +163,8 @@ bool SameKey(std::string_view a, std::string_view b) {
 }
 
 std::string FileKey(const SettingsContent& content, std::string_view key) {
-  return content.encoding == SettingsEncoding::SingleByte ? std::string(key)
-                                                         : encoding::Cp1252ToUtf8(
-                                                               encoding::Cp1252View::FromBytes(key));
+  if (content.encoding == SettingsEncoding::SingleByte) return std::string(key);
+  return encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(key));
 }
 
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {

@@ -230,7 +230,9 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
   using Property = TitleWatcher::Property;
   const int window = Open(0, 200, 100);
   TitleWatcher watcher(toolkit->WindowWidget(window)->winId());
-  for (int i = 0; i < 30; ++i) toolkit->SetWindowTitle(window, i < 10 ? "A 1 %"_cp1252 : "A 2 %"_cp1252);
+  for (int i = 0; i < 30; ++i) {
+    toolkit->SetWindowTitle(window, i < 10 ? "A 1 %"_cp1252 : "A 2 %"_cp1252);
+  }
   WaitUntil([&] { return watcher.Writes().first >= 30 && watcher.Writes().second >= 30; });
   SyncWithServer();  // a write beyond the 30 would have reached the server by now
   EXPECT_EQ(watcher.Writes(), std::make_pair(30, 30));
@@ -490,9 +492,11 @@ TEST_F(ToolkitFixture, ControlsTakeTheirPlaceFontsAndTexts) {
   ASSERT_GE(image, 0);
   EXPECT_EQ(toolkit->ImageSize(image).width, 48);
   const int icon = toolkit->AddImage(20, 50, 32, 32, image);
-  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
+  const int heading =
+      toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
   toolkit->SetControlFont(heading, 5);
-  const int note = toolkit->AddText(200, 20, 180, 25, "Angaben in FPS"_cp1252, seams::TextAlign::Right);
+  const int note =
+      toolkit->AddText(200, 20, 180, 25, "Angaben in FPS"_cp1252, seams::TextAlign::Right);
   const int textBox = toolkit->AddTextBox(90, 45, 290, 70);
   toolkit->SetControlText(textBox, " Lauf 2 : 1,00 ( ± 0,00 )\n Lauf 1 : 2,00 ( ± 0,50 )"_cp1252);
 

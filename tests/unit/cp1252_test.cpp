@@ -72,7 +72,8 @@ TEST(Cp1252Text, EveryByteOfTheCodePageThroughUtf8AndBack) {
             Octets({0xE2, 0x82, 0xAC}));
   EXPECT_EQ(encoding::Cp1252ToUtf8(Cp1252View::FromBytes(all.substr(0x9F, 1))),
             Octets({0xC5, 0xB8}));
-  EXPECT_EQ(encoding::Cp1252ToUtf8("ä × 4"_cp1252), Octets({0xC3, 0xA4, ' ', 0xC3, 0x97, ' ', '4'}));
+  EXPECT_EQ(encoding::Cp1252ToUtf8("ä × 4"_cp1252),
+            Octets({0xC3, 0xA4, ' ', 0xC3, 0x97, ' ', '4'}));
 }
 
 TEST(Cp1252Text, Utf8TheCodePageLacksBecomesQuestionMarks) {

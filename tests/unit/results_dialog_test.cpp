@@ -16,7 +16,8 @@ using seams::EventKind;
 using namespace encoding::literals;
 
 constexpr int kBenchWindow = 0;
-constexpr encoding::Cp1252View kTwoRuns = " Lauf 2 : 1,00 ( ± 0,00 )\n Lauf 1 : 2,00 ( ± 0,50 )"_cp1252;
+constexpr encoding::Cp1252View kTwoRuns =
+    " Lauf 2 : 1,00 ( ± 0,00 )\n Lauf 1 : 2,00 ( ± 0,50 )"_cp1252;
 // As the fake logs it.
 const std::string kTwoRunsBytes(kTwoRuns.Bytes());
 

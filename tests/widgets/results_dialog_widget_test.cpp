@@ -298,7 +298,8 @@ TEST_F(ResultsDialogWidgets, NotesStandWrappedAndWholeUnderTheResults) {
         }
         EXPECT_EQ(marks, 1) << "the warning triangle beside the notes";
 
-        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes)));
+        EXPECT_EQ(notes->toPlainText(),
+                  qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes)));
         EXPECT_TRUE(notes->isReadOnly());
         EXPECT_EQ(notes->font().family(), "Arial");
         EXPECT_EQ(notes->font().pointSize(), 9);
@@ -307,7 +308,9 @@ TEST_F(ResultsDialogWidgets, NotesStandWrappedAndWholeUnderTheResults) {
         EXPECT_GT(notes->document()->size().height(), 4 * QFontMetrics(notes->font()).height())
             << "the notes wrap into several lines";
         QTest::keyClicks(notes, "xyz");
-        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes))) << "read-only";
+        EXPECT_EQ(notes->toPlainText(),
+                  qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes)))
+            << "read-only";
 
         ASSERT_EQ(QApplication::focusWidget(), d.quit);
         for (QWidget* expected : {static_cast<QWidget*>(d.box), static_cast<QWidget*>(notes),

@@ -160,7 +160,7 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
       case kCreateReadWrite: file = File::CreateReadWrite(row.path); break;
     }
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.LastError(), row.error) << os::FileErrorText(file.LastError());
+    EXPECT_EQ(file.LastError(), row.error) << os::FileErrorText(file.LastError()).Bytes();
   }
   // Wine run by root opens a read-only file for writing all the same; Windows does not.
   if (ReadOnlyIsEnforced(Path("nur-lesen.ini"))) {

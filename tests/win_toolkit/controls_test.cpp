@@ -65,7 +65,8 @@ TEST_F(ControlsTest, ControlsTakeTheDefaultFontUntilGivenAnother) {
   toolkit->LoadFont(5, "Arial", 10, true);
   toolkit->SetDefaultFont(4);
   Open(0, 400, 170);
-  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
+  const int heading =
+      toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
   const int button = toolkit->AddButton(100, 130, 95, 24, "Beenden"_cp1252, true);
   const int box = toolkit->AddTextBox(90, 45, 290, 70);
   const auto fontOf = [this](int control) {

@@ -17,6 +17,7 @@
 namespace win_toolkit_test {
 
 using Clock = std::chrono::steady_clock;
+using namespace encoding::literals;
 
 // Polls the toolkit (each poll takes at most one message) until `done` or `timeoutMs`.
 // Events that arrive meanwhile are collected in `seen` when it is given.
