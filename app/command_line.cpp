@@ -1,10 +1,11 @@
 #include "app/command_line.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "app/output_lines.h"
+#include "app/run_length_note.h"
 #include "encoding/cp1252_text.h"
+#include "encoding/message_line.h"
 
 #ifndef BENCH_VERSION
 #error "BENCH_VERSION must be defined by the build"
@@ -12,37 +13,65 @@
 
 namespace app {
 
-CommandLineRequest ReadCommandLineRequest(int argc, const char* const* argv) {
-  if (argc < 2 || argv[1] == nullptr) return CommandLineRequest::kRun;
-  // "/?" and "-?" as every Windows command-line program takes them; neither is a run length.
-  for (const char* help : {"--help", "/?", "-?"}) {
-    if (std::strcmp(argv[1], help) == 0) return CommandLineRequest::kHelp;
+using namespace encoding::literals;
+
+namespace {
+
+Request ReadRequest(std::string_view first) {
+  // "/?" and "-?" as every command-line program of one platform takes them; neither is a run
+  // length on any.
+  for (const std::string_view help : {"--help", "/?", "-?"}) {
+    if (first == help) return Request::Help;
   }
-  if (std::strcmp(argv[1], "--version") == 0) return CommandLineRequest::kVersion;
-  return CommandLineRequest::kRun;
+  if (first == "--version") return Request::Version;
+  return Request::Run;
 }
 
-std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv,
-                                             std::string_view usage) {
-  switch (ReadCommandLineRequest(argc, argv)) {
-    case CommandLineRequest::kHelp:
-      return std::string(usage);
-    case CommandLineRequest::kVersion:
-      return "Grafikkarten-Benchmark " BENCH_VERSION "\n";
-    case CommandLineRequest::kRun:
+}  // namespace
+
+Options ReadOptions(int argc, const char* const* argv, encoding::Cp1252View optionAdvice) {
+  Options options;
+  if (argc < 2 || argv[1] == nullptr) return options;
+  const std::string_view first = argv[1];
+  options.request = ReadRequest(first);
+  if (options.request != Request::Run) return options;
+  // One reading gives both the run length and what the note says about it; its magnitude is
+  // held just past the longest run, so that a longer one is told from it.
+  const bench::LenientReading reading =
+      bench::ScanLenientInteger(first, bench::kLongestRunSeconds + 1);
+  if (!first.empty()) options.runDurationMs = bench::RunDurationMs(reading);
+  options.runLengthNote = RunLengthNote(first, reading, options.runDurationMs, optionAdvice);
+  return options;
+}
+
+std::optional<encoding::Cp1252String> CommandLineAnswer(const Options& options,
+                                                        encoding::Cp1252View usage) {
+  switch (options.request) {
+    case Request::Help:
+      return encoding::Cp1252String(usage);
+    case Request::Version:
+      // The version is ASCII, as debian/changelog writes it.
+      return "Grafikkarten-Benchmark "_cp1252 +
+             encoding::Cp1252View::FromBytes(BENCH_VERSION) + "\n"_cp1252;
+    case Request::Run:
       break;
   }
   return std::nullopt;
 }
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err, std::string_view usage) {
-  std::optional<std::string> answer = CommandLineAnswer(argc, argv, usage);
+std::optional<int> AnswerCommandLine(const Options& options, std::ostream& out,
+                                     std::ostream& err, encoding::Cp1252View usage) {
+  const std::optional<encoding::Cp1252String> answer = CommandLineAnswer(options, usage);
   if (!answer) return std::nullopt;
+  std::string text = encoding::Cp1252ToUtf8(*answer);
   // Every answer ends with a line end, which WriteOutputLine adds.
-  if (!answer->empty() && answer->back() == '\n') answer->pop_back();
-  WriteOutputLine(out, err, encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(*answer)));
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  WriteOutputLine(out, err, text);
   return ExitCodeAfterOutput(out, 0);
+}
+
+void SayRunLengthNote(std::ostream& err, const Options& options) {
+  if (!options.runLengthNote.empty()) encoding::WriteMessageLine(err, options.runLengthNote);
 }
 
 }  // namespace app

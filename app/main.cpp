@@ -8,18 +8,16 @@
 
 #include <iostream>
 #include <new>
-#include <string>
 
 #include "app/command_line.h"
 #include "app/program_flow.h"
-#include "app/run_length_note.h"
-#include "app/usage_texts.h"
 #include "startup/close_signals.h"
 #include "startup/display_check.h"
 #include "gl_device/gl_bench_device.h"
 #include "posix_os/lock_file_copies.h"
 #include "posix_os/monotonic_clock.h"
 #include "startup/process_guard.h"
+#include "startup/usage_texts.h"
 #include "qt_toolkit/qt_toolkit.h"
 #include "os/standard_streams.h"
 #include "settings/user_settings.h"
@@ -42,17 +40,13 @@ int Run(int argc, char** argv) {
   // SIGTERM, SIGINT and SIGHUP close the program as its close box does: a ticked box is
   // stored, a run going on gives no result, the exit code is 0.
   const int closeSignals = startup::CatchCloseSignals();
-  // "--help" and "--version" are answered here, without a display.
-  if (const auto answered = app::AnswerCommandLine(argc, argv, out, err, app::kLinuxUsage)) {
+  // The command line, read once as the system split it, before Qt takes the options it
+  // knows out of argv. "--help" and "--version" are answered here, without a display.
+  const app::Options options = app::ReadOptions(argc, argv, startup::kRunLengthAdvice);
+  if (const auto answered = app::AnswerCommandLine(options, out, err, startup::kUsage)) {
     return *answered;
   }
-  // The run length is taken as the system split the command line, before Qt removes the
-  // options it knows from argv.
-  const std::string firstArgument = argc > 1 ? argv[1] : "";
-  // The run length's argument as the flow takes it: nullptr when there is none.
-  const char* const runLengthArgument = argc > 1 ? firstArgument.c_str() : nullptr;
-  app::SayRunLengthNote(err, runLengthArgument,
-                        app::kLinuxRunLengthAdvice);
+  app::SayRunLengthNote(err, options);
   // Without a display the program can show its windows on, Qt would abort, hang or draw
   // for nobody; X11 unless the user chose otherwise.
   if (!startup::PrepareDisplay(argc, argv, err)) return app::kExitNoGraphics;
@@ -77,9 +71,8 @@ int Run(int argc, char** argv) {
     settings::UserSettings userSettings;
     app::World world{toolkit, device, clock, copies, userSettings, out, err,
                      static_cast<std::uint32_t>(gettid())};
-    exitCode = app::RunProgramOrEndOutOfMemory(
-        world, runLengthArgument, startup::SayOutOfMemory,
-        startup::OutOfMemoryText());
+    exitCode = app::RunProgramOrEndOutOfMemory(world, options, startup::SayOutOfMemory,
+                                               startup::OutOfMemoryText());
   }  // the surface and the windows go before the application object
   return exitCode;
 }

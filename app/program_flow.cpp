@@ -12,7 +12,6 @@
 
 #include "bench/clock_step.h"
 #include "bench/object_numbers.h"
-#include "bench/run_duration.h"
 #include "bench/run_loop.h"
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
@@ -33,18 +32,18 @@ namespace {
 
 constexpr int kBenchWindowSize = 512;
 
-bool IsSoftwareRasteriser(const seams::RendererInfo& info) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer",
-                           "Microsoft Basic Render Driver"}) {
-    if (info.renderer.find(name) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A failure that leaves nothing to measure: said in a message box and on stderr.
 void SayNoGraphics(World& world, encoding::Cp1252View message) {
   encoding::WriteMessageLine(world.err, message);
   world.toolkit.ShowError(ui::kWindowTitle, message);
+}
+
+// A device lost for good ends the program: said on stderr and in a message box.
+int SayDeviceLost(World& world) {
+  const encoding::Cp1252View message = world.device.ApiTexts().deviceLost;
+  encoding::WriteMessageLine(world.err, message);
+  world.toolkit.ShowError(ui::kWindowTitle, message);
+  return kExitDisplayLost;
 }
 
 // Closes the settings; a written value that did not reach the file is said on stderr.
@@ -97,7 +96,7 @@ encoding::Cp1252String SayRenderer(World& world, seams::Size client) {
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   const seams::RendererInfo info = world.device.Renderer();
   WriteOutputLine(world.out, world.err, RendererLine(texts.api, info, client));
-  if (!IsSoftwareRasteriser(info)) return {};
+  if (!info.softwareRenderer) return {};
   // The driver names its renderer in UTF-8.
   encoding::Cp1252String warning =
       "Gezeichnet wird mit dem Software-Renderer "_cp1252 +
@@ -167,11 +166,11 @@ encoding::Cp1252String DialogNotes(const BenchWindow& benchWindow,
 // The run cycle: the window, surface, scene, run number and results carry over from run to
 // run. Returns the exit code when the user ends it.
 int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& scene,
-             const char* firstArgument) {
+             std::int32_t runDurationMs) {
   seams::Toolkit& toolkit = world.toolkit;
   const int window = benchWindow.window;
   bench::RunState state;
-  state.RunDurationMs = bench::ReadRunDuration(firstArgument);
+  state.RunDurationMs = runDurationMs;
   state.WindowTitle = ui::kWindowTitle;
   bench::RunResults results;
   bench::RunCircumstances circumstances;
@@ -181,11 +180,14 @@ int RunCycle(World& world, const BenchWindow& benchWindow, bench::TestScene& sce
   circumstances.clockStepMs = bench::MeasureClockStepMs(world.clock);
   for (;;) {
     bench::NoteRunStart(world.device, world.copies, circumstances);
-    if (bench::PerformRun(state, scene, toolkit, world.clock, window) ==
-        bench::RunOutcome::Stopped) {
-      return 0;
-    }
+    const bench::RunOutcome outcome =
+        bench::PerformRun(state, scene, toolkit, world.clock, window);
+    if (outcome == bench::RunOutcome::Stopped) return 0;
+    if (outcome == bench::RunOutcome::DeviceLost) return SayDeviceLost(world);
     SayRunOutcome(world, scene, state, results, circumstances);
+    // The frame counted after the run may find the device gone: its result stands, but
+    // there is nothing more to show.
+    if (scene.DeviceLost) return SayDeviceLost(world);
     if (ui::ShowResultsDialog(toolkit, window, results.ResultsText,
                               DialogNotes(benchWindow, results)) == ui::ResultsAnswer::End) {
       return 0;
@@ -204,20 +206,21 @@ std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
          (info.swapInterval < 0 ? "?" : std::to_string(info.swapInterval));
 }
 
-int RunProgram(World& world, const char* firstArgument) {
+int RunProgram(World& world, const Options& options) {
   LoadFonts(world.toolkit);
   if (const std::optional<int> ended = PassSplashAndHint(world)) return *ended;
   const std::optional<BenchWindow> benchWindow = OpenBenchWindow(world);
   if (!benchWindow) return kExitNoGraphics;
   bench::TestScene scene{world.device};
   if (!BuildScene(world, scene)) return kExitNoGraphics;
-  return ExitCodeAfterOutput(world.out, RunCycle(world, *benchWindow, scene, firstArgument));
+  return ExitCodeAfterOutput(world.out,
+                             RunCycle(world, *benchWindow, scene, options.runDurationMs));
 }
 
-int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,
+int RunProgramOrEndOutOfMemory(World& world, const Options& options,
                                void (*sayOutOfMemory)(), encoding::Cp1252View outOfMemoryText) {
   try {
-    return RunProgram(world, firstArgument);
+    return RunProgram(world, options);
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now: there may be room for the message box.
     sayOutOfMemory();

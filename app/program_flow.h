@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "seams/graphics_device.h"
 #include "seams/clock.h"
 #include "seams/program_copies.h"
@@ -34,7 +35,8 @@ inline constexpr encoding::Cp1252View kProgramTitle = ui::kWindowTitle;
 // Exit code when the benchmark cannot run at all (no display it can show its windows on,
 // no surface or texture).
 inline constexpr int kExitNoGraphics = 2;
-// Exit code when the connection to the display broke while the program ran.
+// Exit code when the connection to the display broke while the program ran, or the graphics
+// device went and could not be made again.
 inline constexpr int kExitDisplayLost = 3;
 
 // The renderer report on stdout, one line whose fields never change order:
@@ -45,15 +47,16 @@ inline constexpr int kExitDisplayLost = 3;
 std::string RendererLine(std::string_view api, const seams::RendererInfo& info,
                          seams::Size surface);
 
-// The program from its first window to its end. `firstArgument` is the first command-line
-// argument or nullptr. Returns the process exit code: 0 on every way the user ends it, but
-// kExitOutputLost (app/output_lines.h) when stdout did not take the figures.
-int RunProgram(World& world, const char* firstArgument);
+// The program from its first window to its end, with runs as `options` say. Returns the
+// process exit code: 0 on every way the user ends it, but kExitOutputLost
+// (app/output_lines.h) when stdout did not take the figures and kExitDisplayLost when the
+// device was lost for good.
+int RunProgram(World& world, const Options& options);
 
 // RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`
 // writes the line on stderr (it must do without memory), then a message box shows
 // `outOfMemoryText` when there is room for one, and the exit code is kExitNoGraphics.
-int RunProgramOrEndOutOfMemory(World& world, const char* firstArgument,
+int RunProgramOrEndOutOfMemory(World& world, const Options& options,
                                void (*sayOutOfMemory)(), encoding::Cp1252View outOfMemoryText);
 
 }  // namespace app

@@ -3,7 +3,6 @@
 // returns its exit code.
 #include <windows.h>
 
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -16,8 +15,6 @@
 #include "app/command_line.h"
 #include "app/output_lines.h"
 #include "app/program_flow.h"
-#include "app/run_length_note.h"
-#include "app/usage_texts.h"
 #include "d3d_device/d3d_bench_device.h"
 #include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
@@ -27,6 +24,7 @@
 #include "win_os/named_copies.h"
 #include "win_os/program_streams.h"
 #include "win_os/text_conversion.h"
+#include "win_os/usage_texts.h"
 #include "win_toolkit/win_toolkit.h"
 
 namespace {
@@ -36,58 +34,49 @@ using namespace encoding::literals;
 constexpr encoding::Cp1252View kOutOfMemory =
     "Der Arbeitsspeicher reicht für den Benchmark nicht aus. Schließen Sie andere "
     "Programme und starten Sie den Benchmark neu."_cp1252;
-constexpr encoding::Cp1252View kDeviceLost =
-    "Das Direct3D-Gerät ging verloren und ließ sich nicht wiederherstellen; der Benchmark "
-    "endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist."_cp1252;
 
-void SayOutOfMemory() {
-  encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory);
-}
+void SayOutOfMemory() { encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory); }
 
 // "--help" and "--version": on the standard output when the program has one (a console, a
 // file, a pipe), else in a message box.
-std::optional<int> AnswerCommandLine(int argc, char** argv) {
-  const std::optional<std::string> answer =
-      app::CommandLineAnswer(argc, argv, app::kWindowsUsage);
+std::optional<int> AnswerCommandLine(const app::Options& options) {
+  const std::optional<encoding::Cp1252String> answer =
+      app::CommandLineAnswer(options, win_os::kUsage);
   if (!answer) return std::nullopt;
   if (win_os::HasStandardOutput()) {
     std::ostream& out = os::ProgramOutput();
-    std::string text = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(*answer));
+    std::string text = encoding::Cp1252ToUtf8(*answer);
     if (!text.empty() && text.back() == '\n') text.pop_back();  // WriteOutputLine ends it
     app::WriteOutputLine(out, os::ProgramErrors(), text);
     return app::ExitCodeAfterOutput(out, 0);
   } else {
+    // The A function takes the code page 1252 bytes, each ended by a NUL.
+    const std::string text(answer->Bytes());
     const std::string title(app::kProgramTitle.Bytes());
-    MessageBoxA(nullptr, answer->c_str(), title.c_str(),
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   }
   return 0;
 }
 
 int Run(int argc, char** argv) {
   os::OpenClosedStandardStreams();
-  if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
+  // The command line, read once as the system split it.
+  const app::Options options = app::ReadOptions(argc, argv, win_os::kRunLengthAdvice);
+  if (const std::optional<int> answered = AnswerCommandLine(options)) return *answered;
   std::ostream& out = os::ProgramOutput();
   std::ostream& err = os::ProgramErrors();
-  app::SayRunLengthNote(err, argc > 1 ? argv[1] : nullptr, app::kWindowsRunLengthAdvice);
+  app::SayRunLengthNote(err, options);
 
   win_toolkit::WinToolkit toolkit;
-  const auto lostForGood = [&] {
-    encoding::WriteMessageLine(err, kDeviceLost);
-    toolkit.ShowError(app::kProgramTitle, kDeviceLost);
-    out.flush();
-    std::exit(app::kExitDisplayLost);
-  };
   d3d_device::D3dBenchDevice device(
-      [&toolkit](int window) { return toolkit.NativeWindow(window); }, lostForGood);
+      [&toolkit](int window) { return toolkit.NativeWindow(window); });
   win_os::MultimediaClock clock;
   win_os::NamedCopies copies;
   settings::UserSettings userSettings;
   app::World world{toolkit, device, clock, copies, userSettings, out, err,
                    static_cast<std::uint32_t>(GetCurrentThreadId())};
-  // The run length is the first argument as the system split the command line.
-  const int exitCode = app::RunProgramOrEndOutOfMemory(world, argc > 1 ? argv[1] : nullptr,
-                                                       SayOutOfMemory, kOutOfMemory);
+  const int exitCode =
+      app::RunProgramOrEndOutOfMemory(world, options, SayOutOfMemory, kOutOfMemory);
   out.flush();
   return exitCode;
 }

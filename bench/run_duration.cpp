@@ -42,15 +42,13 @@ LenientReading ScanLenientInteger(std::string_view text, std::uint64_t magnitude
   return reading;
 }
 
-std::int64_t ReadLenientInteger(std::string_view text) {
-  const LenientReading reading = ScanLenientInteger(text, 0);
+std::int64_t LenientValue(const LenientReading& reading) {
   const std::uint64_t value = reading.negative ? ~reading.wrapped + 1 : reading.wrapped;
   return static_cast<std::int64_t>(value);
 }
 
-std::int32_t ReadRunDuration(const char* firstArgument) {
-  if (firstArgument == nullptr || *firstArgument == '\0') return kDefaultRunDurationMs;
-  const auto seconds = static_cast<std::uint64_t>(ReadLenientInteger(firstArgument));
+std::int32_t RunDurationMs(const LenientReading& reading) {
+  const auto seconds = static_cast<std::uint64_t>(LenientValue(reading));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds * 1000u));
 }
 

@@ -8,6 +8,8 @@ namespace bench {
 
 // Run length in ms when the command line names none.
 inline constexpr std::int32_t kDefaultRunDurationMs = 10000;
+// The longest run in whole seconds whose milliseconds fit into the signed 32-bit run length.
+inline constexpr std::uint64_t kLongestRunSeconds = 2147483;
 
 // What the lenient reading of a whole number takes from a text: blanks and TABs skipped,
 // one optional sign, "$" for hexadecimal, "%" for binary, digits up to the first other
@@ -22,12 +24,11 @@ struct LenientReading {
 };
 LenientReading ScanLenientInteger(std::string_view text, std::uint64_t magnitudeCap);
 
-// Reads a whole number the lenient way (ScanLenientInteger), with 64-bit wrap-around; no
-// digits give 0. It never fails.
-std::int64_t ReadLenientInteger(std::string_view text);
+// The reading's whole number with 64-bit wrap-around and its sign applied; 0 without digits.
+std::int64_t LenientValue(const LenientReading& reading);
 
-// Run length from the first command-line argument (nullptr when there is none): seconds
-// times 1000, wrapped to a signed 32-bit count of milliseconds; missing or empty gives 10000.
-std::int32_t ReadRunDuration(const char* firstArgument);
+// The run length of a first argument read as `reading`: its seconds times 1000, wrapped to a
+// signed 32-bit count of milliseconds (no digits give 0, a run of one frame).
+std::int32_t RunDurationMs(const LenientReading& reading);
 
 }  // namespace bench

@@ -19,11 +19,12 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
   state.LastFineSampleNs = clock.FineNowNs();
   ProgressTitleBuffer title;
   for (;;) {
-    DrawTestFrame(scene);
+    const seams::Presentation presentation = DrawTestFrame(scene);
+    if (presentation == seams::Presentation::Lost) return RunOutcome::DeviceLost;
     ++state.FrameCount;
     state.NowMs = clock.NowMs();
     state.ElapsedMs = seams::MsBetween(state.NowMs, state.RunStartMs);
-    if (scene.Device.SurfaceHidden()) {
+    if (presentation == seams::Presentation::Hidden) {
       ++state.HiddenFrames;
       state.HiddenMs += seams::MsBetween(state.NowMs, frameStartMs);
     }
@@ -41,10 +42,11 @@ RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit
       state.LastFineSampleNs = fineNowNs;
     }
     const seams::Event event = toolkit.PollEvent();
-    if (event.kind == seams::EventKind::CloseRequest) return RunOutcome::Stopped;
-    if (event.kind == seams::EventKind::Shortcut && event.number == kEscapeShortcut) {
-      return RunOutcome::Stopped;
-    }
+    const bool closeRequest = event.kind == seams::EventKind::CloseRequest &&
+                              (event.window == window || event.window == seams::kEveryWindow);
+    const bool escape = event.kind == seams::EventKind::Shortcut && event.window == window &&
+                        event.number == kEscapeShortcut;
+    if (closeRequest || escape) return RunOutcome::Stopped;
     if (state.ElapsedMs >= state.RunDurationMs) return RunOutcome::Finished;
   }
 }

@@ -13,8 +13,9 @@ namespace bench {
 
 inline constexpr int kFramesPerSample = 20;
 
-// How a run ended: its time was up, or a close request or kEscapeShortcut stopped it.
-enum class RunOutcome { Stopped = 0, Finished = 1 };
+// How a run ended: its time was up, a close request or kEscapeShortcut stopped it, or the
+// device was lost for good (the run has no result, and nothing more can be drawn).
+enum class RunOutcome { Stopped = 0, Finished = 1, DeviceLost = 2 };
 
 // The benchmark's own variables of its runs: what one program start keeps from run to run
 // and what the current run has reached. PerformRun writes them; the flow reads them after a
@@ -47,7 +48,8 @@ struct RunState {
 // one frame), the progress title after every frame, a sample every 20 frames (from the
 // millisecond clock, and one from the fine clock beside it), one non-blocking event poll per
 // frame; frames the device could not show count into HiddenMs.
-// Finished when the time is up, Stopped when a close request or kEscapeShortcut asked to stop.
+// Finished when the time is up, Stopped when a close request or kEscapeShortcut asked to stop,
+// DeviceLost at once when a frame found the device lost.
 RunOutcome PerformRun(RunState& state, TestScene& scene, seams::Toolkit& toolkit,
                       seams::Clock& clock, int window);
 

@@ -112,7 +112,8 @@ encoding::Cp1252String WrongPictureNote(std::int32_t runNumber, const PictureChe
          "Grafikkarten nicht vergleichbar."_cp1252;
 }
 
-encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor) {
+encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                                       encoding::Cp1252View vsyncAdvice) {
   const encoding::Cp1252View part = divisor == 2   ? "der Hälfte der"_cp1252
                                     : divisor == 3 ? "einem Drittel der"_cp1252
                                                    : "der"_cp1252;
@@ -120,9 +121,8 @@ encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz,
          " Bildwiederholrate ("_cp1252 + DecimalCommaText(static_cast<float>(refreshHz)) +
          " Hz) des Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet "
          "offenbar auf den Bildschirm, obwohl das Programm das nicht verlangt, und der Messwert "
-         "ist dessen Rate, nicht die der Grafikkarte. Schalten Sie die vertikale Synchronisation "
-         "in den Treibereinstellungen ab (bei Mesa mit vblank_mode=0, bei NVIDIA mit "
-         "__GL_SYNC_TO_VBLANK=0)."_cp1252;
+         "ist dessen Rate, nicht die der Grafikkarte. "_cp1252 +
+         vsyncAdvice;
 }
 
 encoding::Cp1252String CompositorNote(std::int32_t runNumber,
@@ -224,7 +224,7 @@ std::vector<encoding::Cp1252String> FinishedRunNotes(seams::GraphicsDevice& devi
   }
   const double refreshHz = device.RefreshRateHz();
   if (const int divisor = DisplayRateDivisor(results.AverageFps, results.FpsDeviation, refreshHz)) {
-    notes.push_back(DisplayRateNote(run, refreshHz, divisor));
+    notes.push_back(DisplayRateNote(run, refreshHz, divisor, device.ApiTexts().vsyncAdvice));
   }
   encoding::Cp1252String picture = CheckedPictureNote(device, run, circumstances.surfaceWidth,
                                            circumstances.surfaceHeight);

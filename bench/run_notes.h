@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seams/graphics_device.h"
@@ -39,7 +40,9 @@ int DisplayRateDivisor(float averageFps, float fpsDeviation, double refreshHz);
 encoding::Cp1252String HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
 encoding::Cp1252String SmallSurfaceNote(std::int32_t runNumber, int width, int height);
 encoding::Cp1252String WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
-encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor);
+// `vsyncAdvice` is the device's sentence on switching vertical synchronisation off.
+encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                                       encoding::Cp1252View vsyncAdvice);
 // `compositor`: its name in UTF-8, as the window system gives it.
 encoding::Cp1252String CompositorNote(std::int32_t runNumber, const std::string& compositor);
 // A run of exactly one block: its spread is that of one block time, 0 whatever the run was.

@@ -25,10 +25,16 @@ bool BuildTestScene(TestScene& scene, NoiseSource& noise) {
   return true;
 }
 
-void DrawTestFrame(TestScene& scene) {
+seams::Presentation DrawTestFrame(TestScene& scene) {
   scene.Device.ClearSurface(0);
   DrawFrameQuads(scene);
-  scene.Device.PresentSurface();
+  return PresentSceneFrame(scene);
+}
+
+seams::Presentation PresentSceneFrame(TestScene& scene) {
+  const seams::Presentation presentation = scene.Device.PresentSurface();
+  if (presentation == seams::Presentation::Lost) scene.DeviceLost = true;
+  return presentation;
 }
 
 bool DrawFrameQuads(TestScene& scene) {

@@ -37,6 +37,9 @@ struct TestScene {
   seams::GraphicsDevice& Device;  // draws the scene
   bool QuadFiltering = false;  // bilinear sampling of quad textures once the scene is built
   bool Built = false;          // NoiseTexture exists and holds its random texels
+  // A presentation of the scene (a timed frame or one counted after a run) found the device
+  // lost for good: nothing more can be drawn.
+  bool DeviceLost = false;
 };
 
 // Creates NoiseTexture (1024 x 1024, every texel an opaque random colour, drawn row by row
@@ -45,8 +48,12 @@ struct TestScene {
 bool BuildTestScene(TestScene& scene, NoiseSource& noise);
 
 // One frame: clear to black, 100 bilinear, alpha-blended 512 x 512 quads at (0, 0), present.
-// A frame whose quad pass cannot begin presents the cleared surface.
-void DrawTestFrame(TestScene& scene);
+// A frame whose quad pass cannot begin presents the cleared surface. Returns what became of
+// the frame; Lost also sets DeviceLost.
+seams::Presentation DrawTestFrame(TestScene& scene);
+
+// Presents the frame drawn so far and notes a lost device in DeviceLost.
+seams::Presentation PresentSceneFrame(TestScene& scene);
 
 // The part of a frame between its clear and its presentation: the quad pass with its 100
 // quads. False when the pass could not begin (no scene, or the device refused it).

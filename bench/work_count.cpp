@@ -56,8 +56,9 @@ std::optional<seams::WorkCount> CountFrameWork(TestScene& scene) {
   const bool counting = device.BeginWorkCount();
   const bool drawn = DrawFrameQuads(scene);
   std::optional<seams::WorkCount> count = counting ? device.EndWorkCount() : std::nullopt;
-  // Ended before presenting: the copy into the window is no work of the scene's.
-  device.PresentSurface();
+  // Ended before presenting: the copy into the window is no work of the scene's. A device
+  // lost meanwhile may have counted anything.
+  if (PresentSceneFrame(scene) == seams::Presentation::Lost) return std::nullopt;
   if (!drawn) return std::nullopt;  // the pass failed: the device did not drop the quads
   return count;
 }

@@ -35,7 +35,8 @@ encoding::Cp1252String ShortWorkNote(std::int32_t runNumber, const seams::WorkCo
 
 // One more frame of the scene with the same calls in the same order as a timed one (clear,
 // quad pass, present), its draws counted by the device. Empty when the device cannot
-// count or the quad pass could not begin. Never call it inside a run's timed frames.
+// count, the quad pass could not begin or the device was lost (then the scene's DeviceLost
+// says so). Never call it inside a run's timed frames.
 std::optional<seams::WorkCount> CountFrameWork(TestScene& scene);
 
 // The note for a frame that did less work than the scene asks for on a width x height

@@ -36,7 +36,7 @@ class NullDevice final : public seams::GraphicsDevice {
   bool OpenSurface(int, int, int, int, int) override { return true; }
   seams::RendererInfo Renderer() override { return {}; }
   const seams::GraphicsApiTexts& ApiTexts() const override {
-    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}};
+    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}, {}, {}};
     return kTexts;
   }
   bool CreateTexture(int, int width, int height) override {
@@ -49,8 +49,7 @@ class NullDevice final : public seams::GraphicsDevice {
   bool BeginQuadPass(bool) override { return true; }
   void DrawQuad(int, int, int, int, int, std::uint8_t) override {}
   void EndQuadPass() override {}
-  bool PresentSurface() override { return true; }
-  bool SurfaceHidden() override { return false; }
+  seams::Presentation PresentSurface() override { return seams::Presentation::Shown; }
   bool BeginWorkCount() override { return false; }
   std::optional<seams::WorkCount> EndWorkCount() override { return std::nullopt; }
   std::vector<std::uint32_t> ReadPresentedFrame() override { return {}; }

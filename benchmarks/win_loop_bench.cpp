@@ -38,7 +38,7 @@
 namespace {
 
 // Accepts everything and draws nothing. With a device to check, the end of each frame is
-// that device's (PresentSurface, SurfaceHidden); surface and texture are left alone.
+// that device's (PresentSurface); surface and texture are left alone.
 class ChecksOnlyDevice final : public seams::GraphicsDevice {
  public:
   explicit ChecksOnlyDevice(seams::GraphicsDevice* checked) : m_checked(checked) {}
@@ -48,7 +48,7 @@ class ChecksOnlyDevice final : public seams::GraphicsDevice {
   }
   seams::RendererInfo Renderer() override { return {}; }
   const seams::GraphicsApiTexts& ApiTexts() const override {
-    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}};
+    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}, {}, {}};
     return kTexts;
   }
   bool CreateTexture(int, int width, int height) override {
@@ -61,8 +61,9 @@ class ChecksOnlyDevice final : public seams::GraphicsDevice {
   bool BeginQuadPass(bool) override { return true; }
   void DrawQuad(int, int, int, int, int, std::uint8_t) override {}
   void EndQuadPass() override {}
-  bool PresentSurface() override { return m_checked == nullptr || m_checked->PresentSurface(); }
-  bool SurfaceHidden() override { return m_checked != nullptr && m_checked->SurfaceHidden(); }
+  seams::Presentation PresentSurface() override {
+    return m_checked != nullptr ? m_checked->PresentSurface() : seams::Presentation::Shown;
+  }
   bool BeginWorkCount() override { return false; }
   std::optional<seams::WorkCount> EndWorkCount() override { return std::nullopt; }
   std::vector<std::uint32_t> ReadPresentedFrame() override { return {}; }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
 
   win_toolkit::WinToolkit toolkit;
   d3d_device::D3dBenchDevice d3d(
-      [&toolkit](int window) { return toolkit.NativeWindow(window); }, [] {});
+      [&toolkit](int window) { return toolkit.NativeWindow(window); });
   ChecksOnlyDevice device(noDevice ? nullptr : &d3d);
   win_os::MultimediaClock clock;
 

@@ -11,12 +11,8 @@ namespace d3d_device {
 
 using namespace encoding::literals;
 
-D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow,
-                               std::function<void()> lostForGood,
-                               CooperativeLevelQuery cooperativeLevel)
-    : m_nativeWindow(std::move(nativeWindow)),
-      m_lostForGood(std::move(lostForGood)),
-      m_cooperativeLevel(std::move(cooperativeLevel)) {}
+D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow)
+    : m_nativeWindow(std::move(nativeWindow)) {}
 
 D3dBenchDevice::~D3dBenchDevice() { Release(); }
 
@@ -26,7 +22,11 @@ const seams::GraphicsApiTexts& D3dBenchDevice::ApiTexts() const {
       "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfläche angelegt und "
       "auf dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein Treiber für die "
       "Grafikkarte installiert ist (dxdiag nennt ihn)."_cp1252,
-      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."_cp1252};
+      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."_cp1252,
+      "Das Direct3D-Gerät ging verloren und ließ sich nicht wiederherstellen; der "
+      "Benchmark endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist."_cp1252,
+      "Schalten Sie die vertikale Synchronisation in den 3D-Einstellungen der Systemsteuerung "
+      "des Grafiktreibers ab (dort meist Vertikale Synchronisation oder VSync genannt)."_cp1252};
   return kTexts;
 }
 
@@ -113,6 +113,9 @@ seams::RendererInfo D3dBenchDevice::Renderer() {
     return info;
   }
   info.renderer = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(identifier.Description));
+  // Windows's own software renderer, where no graphics card draws.
+  info.softwareRenderer =
+      info.renderer.find("Microsoft Basic Render Driver") != std::string::npos;
   const LARGE_INTEGER version = identifier.DriverVersion;
   info.version = std::to_string(HIWORD(version.HighPart)) + "." +
                  std::to_string(LOWORD(version.HighPart)) + "." +

@@ -22,24 +22,17 @@ class RepaintHook;
 // The drawing surface on Direct3D 9: a windowed device that presents into the client area
 // of the program's window, copy swap effect (the back buffer keeps its content after
 // presenting), no depth buffer, immediate presentation. Textures live in the managed pool,
-// so they survive a device reset unchanged.
+// so they survive a device reset unchanged. A device that cannot be reset is given up, and
+// every presentation answers Lost from then on.
 //
 // The device window is the top-level window itself, not a child window in it: under Wine a
 // device on a child window draws and reads back right but never reaches the X screen, while
 // the same device on the top-level window is seen; on Windows both work alike.
 class D3dBenchDevice final : public seams::GraphicsDevice {
  public:
-  // Whether the device is lost: D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET or a
-  // driver error, as IDirect3DDevice9::TestCooperativeLevel answers.
-  using CooperativeLevelQuery = std::function<HRESULT(IDirect3DDevice9& device)>;
-
   // `nativeWindow(window)` gives the HWND of the toolkit's window number (null when there
-  // is none). `lostForGood` is called once, after the device has been marked unusable,
-  // when it has failed and cannot be restored; frames are no longer shown from then on.
-  // `cooperativeLevel` is asked whether the device is lost; without one the device itself
-  // is asked.
-  D3dBenchDevice(std::function<HWND(int)> nativeWindow, std::function<void()> lostForGood,
-                 CooperativeLevelQuery cooperativeLevel = nullptr);
+  // is none).
+  explicit D3dBenchDevice(std::function<HWND(int)> nativeWindow);
   ~D3dBenchDevice() override;
   D3dBenchDevice(const D3dBenchDevice&) = delete;
   D3dBenchDevice& operator=(const D3dBenchDevice&) = delete;
@@ -55,16 +48,14 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   void DrawQuad(int texture, int x, int y, int width, int height,
                 std::uint8_t opacity) override;
   void EndQuadPass() override;
-  bool PresentSurface() override;
-  bool SurfaceHidden() override { return m_hidden; }
+  seams::Presentation PresentSurface() override;
   bool BeginWorkCount() override;
   std::optional<seams::WorkCount> EndWorkCount() override;
   std::vector<std::uint32_t> ReadPresentedFrame() override;
   double RefreshRateHz() override;
   std::string Compositor() override { return {}; }  // Windows composes every window itself
 
-  // Shows the last presented frame again (paint, size change); not a frame, and it leaves
-  // SurfaceHidden as the last frame set it.
+  // Shows the last presented frame again (paint, size change); not a frame.
   void Represent();
 
   // A lost device is asked again every kLostPollMs until it can be reset or is ready; after
@@ -102,7 +93,6 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   bool AcquireFrameResources();
   void ApplyDefaultState();
   bool WriteTexels(Texture& texture, const std::uint32_t* texels);
-  HRESULT CooperativeLevel();
   bool RestoreIfLost();
   bool ResetDevice();
   void MarkUnusable();
@@ -113,8 +103,6 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   void Release();
 
   std::function<HWND(int)> m_nativeWindow;
-  std::function<void()> m_lostForGood;
-  CooperativeLevelQuery m_cooperativeLevel;
 
   D3d9Library m_library;  // before every Direct3D object: it goes after them
   Microsoft::WRL::ComPtr<IDirect3D9> m_d3d;
@@ -136,10 +124,8 @@ class D3dBenchDevice final : public seams::GraphicsDevice {
   std::map<int, Texture> m_textures;
   QuadVertex m_vertices[4]{};
   bool m_open = false;
-  bool m_usable = false;
+  bool m_usable = false;  // false once the device failed and could not be restored
   bool m_sceneOpen = false;
-  bool m_hidden = false;  // the last frame had no window on the screen to be shown in
-  bool m_lostReported = false;
 };
 
 }  // namespace d3d_device

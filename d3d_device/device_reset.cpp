@@ -5,15 +5,10 @@
 // A lost device: waited for, reset with the same presentation parameters, or given up.
 namespace d3d_device {
 
-HRESULT D3dBenchDevice::CooperativeLevel() {
-  if (m_cooperativeLevel) return m_cooperativeLevel(*m_device.Get());
-  return m_device->TestCooperativeLevel();
-}
-
 // True when the device is ready to present, at once or after a reset; false when it has
 // been marked unusable.
 bool D3dBenchDevice::RestoreIfLost() {
-  HRESULT level = CooperativeLevel();
+  HRESULT level = m_device->TestCooperativeLevel();
   if (level == D3D_OK) return true;
   using Clock = std::chrono::steady_clock;
   const auto start = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
@@ -35,7 +30,7 @@ bool D3dBenchDevice::RestoreIfLost() {
       return false;
     }
     Sleep(kLostPollMs);
-    level = CooperativeLevel();
+    level = m_device->TestCooperativeLevel();
   }
 }
 
@@ -53,11 +48,7 @@ bool D3dBenchDevice::ResetDevice() {
   return true;
 }
 
-void D3dBenchDevice::MarkUnusable() {
-  m_usable = false;
-  if (m_lostReported) return;
-  m_lostReported = true;
-  if (m_lostForGood) m_lostForGood();
-}
+// Nothing more is drawn: every presentation answers Lost from now on.
+void D3dBenchDevice::MarkUnusable() { m_usable = false; }
 
 }  // namespace d3d_device

@@ -3,27 +3,27 @@
 // Presenting: the end of each frame, and the repaints that show the last frame again.
 namespace d3d_device {
 
-bool D3dBenchDevice::PresentSurface() {
-  if (!m_open) return false;
-  // A failed device keeps counting frames that are not shown.
-  if (!m_usable) return true;
-  if (!RestoreIfLost()) return false;
+seams::Presentation D3dBenchDevice::PresentSurface() {
+  // Without a surface, or with a device that could not be restored, nothing is drawn.
+  if (!m_open || !m_usable || !RestoreIfLost()) return seams::Presentation::Lost;
   if (m_sceneOpen) {
     m_device->EndScene();
     m_sceneOpen = false;
   }
-  m_hidden = WindowHidden();
+  const bool hidden = WindowHidden();
   Present();
+  if (!m_usable) return seams::Presentation::Lost;
   // A frame with nothing on the screen to go to may be presented at once, its drawing still
   // queued: it is finished here, so a hidden frame costs what a shown one costs.
-  if (m_hidden && m_usable) FinishQueuedWork();
-  return true;
+  if (!hidden) return seams::Presentation::Shown;
+  FinishQueuedWork();
+  return seams::Presentation::Hidden;
 }
 
 void D3dBenchDevice::Represent() {
   if (!m_open || !m_usable || m_sceneOpen) return;
   // Inside a window procedure nothing waits for a lost device: the next frame does that.
-  if (CooperativeLevel() != D3D_OK) return;
+  if (m_device->TestCooperativeLevel() != D3D_OK) return;
   Present();
 }
 

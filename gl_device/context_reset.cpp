@@ -7,24 +7,17 @@
 #include <QOpenGLContext>
 
 #include <chrono>
-#include <ostream>
-#include <string>
 #include <thread>
-
-#include "encoding/message_line.h"
 
 // Losing the context and making it anew: a reset is detected before each use, waited out,
 // and the context, its targets and textures are rebuilt from the kept texel copies.
 namespace gl_device {
 
-using namespace encoding::literals;
-
 unsigned GlBenchDevice::ResetStatus() {
-  if (m_resetQueryOverride) return m_resetQueryOverride();
   return m_driverResetQuery != nullptr ? m_driverResetQuery() : GL_NO_ERROR;
 }
 
-// True when the context is fine or has been rebuilt; false when the surface is unusable.
+// True when the context is fine or has been rebuilt; false when it is lost for good.
 bool GlBenchDevice::HandleReset() {
   // Qt also marks a context invalid when it sees a reset while making it current.
   if (!m_lost && m_context && m_context->isValid() && ResetStatus() == GL_NO_ERROR) return true;
@@ -36,25 +29,23 @@ bool GlBenchDevice::HandleReset() {
   while (ResetStatus() != GL_NO_ERROR) {
     const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::now());
     if (now - start >= std::chrono::milliseconds(kResetWaitMs)) {
-      MarkUnusable("der Treiber meldet ihn nach 32 ms noch immer als zurückgesetzt"_cp1252);
+      MarkLost();  // the driver still reports it reset after 32 ms
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kResetPollMs));
   }
   if (!Recover()) {
-    MarkUnusable("er ließ sich nicht neu anlegen"_cp1252);
+    MarkLost();  // a context could not be made anew
     return false;
   }
   return true;
 }
 
-void GlBenchDevice::MarkUnusable(encoding::Cp1252View why) {
+// Nothing more is drawn: the context goes, and every presentation answers Lost from now on.
+void GlBenchDevice::MarkLost() {
   m_usable = false;
-  const encoding::Cp1252String text =
-      "Der OpenGL-Kontext ging verloren ("_cp1252 + why +
-      "). Ab jetzt wird kein Bild mehr gezeigt und die Messwerte sagen nichts mehr aus. Beenden "
-      "Sie den Benchmark und starten Sie ihn neu."_cp1252;
-  encoding::WriteMessageLine(m_warnings, text);
+  m_lost = true;
+  ReleaseGl();
 }
 
 bool GlBenchDevice::Recover() {

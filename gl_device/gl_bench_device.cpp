@@ -35,6 +35,22 @@ std::string GlString(GLenum name) {
 // Qt's platform is Wayland (native, not XWayland).
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+// The renderers of Mesa and of the X server that draw on the processor.
+bool IsSoftwareRenderer(const std::string& renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (renderer.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+constexpr encoding::Cp1252View kContextLost =
+    "Der OpenGL-Kontext ging verloren und ließ sich nicht wiederherstellen; der Benchmark "
+    "endet. Starten Sie ihn neu; geschieht das wieder, prüfen Sie den OpenGL-Treiber der "
+    "Grafikkarte."_cp1252;
+constexpr encoding::Cp1252View kVsyncAdvice =
+    "Schalten Sie die vertikale Synchronisation in den Treibereinstellungen ab (bei Mesa mit "
+    "vblank_mode=0, bei NVIDIA mit __GL_SYNC_TO_VBLANK=0)."_cp1252;
+
 bool WaitUntilExposed(QWindow* window, const QElapsedTimer& waited) {
   while (window != nullptr && !window->isExposed() &&
          waited.elapsed() < GlBenchDevice::kExposeTimeoutMs) {
@@ -46,8 +62,7 @@ bool WaitUntilExposed(QWindow* window, const QElapsedTimer& waited) {
 
 }  // namespace
 
-GlBenchDevice::GlBenchDevice(qt_toolkit::QtToolkit& toolkit, std::ostream& warnings)
-    : m_toolkit(toolkit), m_warnings(warnings) {}
+GlBenchDevice::GlBenchDevice(qt_toolkit::QtToolkit& toolkit) : m_toolkit(toolkit) {}
 
 GlBenchDevice::~GlBenchDevice() {
   m_compositors.reset();
@@ -162,13 +177,15 @@ const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
       "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
       "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber "
       "installiert ist (glxinfo nennt ihn)."_cp1252,
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252};
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252,
+      kContextLost, kVsyncAdvice};
   static constexpr seams::GraphicsApiTexts kEglTexts{
       "OpenGL",
       "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
       "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber für "
       "Wayland installiert ist (eglinfo nennt ihn)."_cp1252,
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252};
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252,
+      kContextLost, kVsyncAdvice};
   return OnWayland() ? kEglTexts : kGlxTexts;
 }
 
@@ -179,6 +196,7 @@ seams::RendererInfo GlBenchDevice::Renderer() {
   info.renderer = GlString(GL_RENDERER);
   info.version = GlString(GL_VERSION);
   info.vendor = GlString(GL_VENDOR);
+  info.softwareRenderer = IsSoftwareRenderer(info.renderer);
   const bool glx = GlxContextIsCurrent();
   info.windowSystem = QGuiApplication::platformName().toStdString() + (glx ? "/glx" : "/egl") +
                       (qt_toolkit::IsXWayland() ? " (XWayland)" : "");
@@ -323,18 +341,16 @@ void GlBenchDevice::EndQuadPass() {
   if (m_context) ApplyDefaultState();
 }
 
-bool GlBenchDevice::PresentSurface() {
-  if (!m_open) return false;
-  if (!m_usable) return true;  // a failed device keeps counting frames that are not shown
-  if (!HandleReset()) return false;
-  m_hidden = !m_window || !m_window->isExposed() || (m_visibility && m_visibility->Obscured());
-  if (m_hidden) {
+seams::Presentation GlBenchDevice::PresentSurface() {
+  // Without a surface, or with a context that could not be made again, nothing is drawn.
+  if (!m_open || !m_usable || !HandleReset()) return seams::Presentation::Lost;
+  if (!m_window || !m_window->isExposed() || (m_visibility && m_visibility->Obscured())) {
     // Nothing on the screen to copy into (minimised, another desktop, unmapped, covered by
     // other windows or outside the screen). The frame's work is finished here all the same:
     // a hidden frame costs what a shown one costs, and no queue of unfinished frames builds
     // up for the moment the window comes back.
     glFinish();
-    return true;
+    return seams::Presentation::Hidden;
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -348,7 +364,7 @@ bool GlBenchDevice::PresentSurface() {
                     stretched ? GL_LINEAR : GL_NEAREST);
   m_context->swapBuffers(m_window);
   glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-  return true;
+  return seams::Presentation::Shown;
 }
 
 void GlBenchDevice::Represent() {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,11 +29,11 @@ class SurfaceWindow;
 // The drawing surface on OpenGL: a child window with its own context fills the client
 // area; an offscreen framebuffer of the surface's size is the back buffer, and presenting
 // copies it into the window and swaps without waiting for the retrace. Textures keep a CPU
-// copy, so a lost context is rebuilt with their content.
+// copy, so a lost context is rebuilt with their content; one that cannot be rebuilt leaves
+// the device lost, and every presentation says so.
 class GlBenchDevice final : public seams::GraphicsDevice {
  public:
-  // `warnings` gets one line when frames can no longer be shown (a context lost for good).
-  explicit GlBenchDevice(qt_toolkit::QtToolkit& toolkit, std::ostream& warnings = std::cerr);
+  explicit GlBenchDevice(qt_toolkit::QtToolkit& toolkit);
   ~GlBenchDevice() override;
 
   bool OpenSurface(int window, int x, int y, int width, int height) override;
@@ -49,8 +47,7 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   void DrawQuad(int texture, int x, int y, int width, int height,
                 std::uint8_t opacity) override;
   void EndQuadPass() override;
-  bool PresentSurface() override;
-  bool SurfaceHidden() override { return m_hidden; }
+  seams::Presentation PresentSurface() override;
   bool BeginWorkCount() override;
   std::optional<seams::WorkCount> EndWorkCount() override;
   std::vector<std::uint32_t> ReadPresentedFrame() override;
@@ -63,11 +60,6 @@ class GlBenchDevice final : public seams::GraphicsDevice {
 
   // For tests: the back buffer as 0xAARRGGBB words, row by row from the top.
   std::vector<std::uint32_t> ReadBackBuffer();
-  // The driver's answer to "was the context reset?" (a glGetGraphicsResetStatus value,
-  // 0 = no reset). Tests replace it to drive the detection and recovery path; an empty
-  // function asks the driver again.
-  using ResetQuery = std::function<unsigned()>;
-  void SetResetQuery(ResetQuery query) { m_resetQueryOverride = std::move(query); }
   // How long the surface waits for its window to appear before it gives up (ms).
   static constexpr int kExposeTimeoutMs = 5000;
   // After a reset is seen: how long and how often the status is asked again (ms).
@@ -98,14 +90,14 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   unsigned ResetStatus();
   bool HandleReset();
   bool Recover();
-  void MarkUnusable(encoding::Cp1252View why);
+  void MarkLost();
   void ReleaseGl();
 
   qt_toolkit::QtToolkit& m_toolkit;
-  std::ostream& m_warnings;
   std::unique_ptr<QOpenGLContext> m_context;
-  ResetQuery m_resetQueryOverride;
-  unsigned (*m_driverResetQuery)() = nullptr;  // null when the context cannot tell
+  // The driver's answer to "was the context reset?" (glGetGraphicsResetStatus, 0 = no
+  // reset); null when the context cannot tell.
+  unsigned (*m_driverResetQuery)() = nullptr;
   // The container is a child of the benchmark window and owns the surface window; both go
   // with that window if it is closed first.
   QPointer<QWindow> m_window;
@@ -119,9 +111,8 @@ class GlBenchDevice final : public seams::GraphicsDevice {
   QuadShaders m_shaders;        // the texture stage: modulate in a pass, replace outside
   QuadVertex m_vertices[4]{};
   bool m_open = false;
-  bool m_usable = false;
-  bool m_lost = false;
-  bool m_hidden = false;  // the last presentation had no window on the screen to go to
+  bool m_usable = false;  // false once the context was lost and could not be made again
+  bool m_lost = false;    // a reset was seen and the context is not made again yet
   // The queries counting one frame's samples and triangles between BeginWorkCount and
   // EndWorkCount; 0 when none runs (primitives also where the context cannot count them).
   unsigned m_samplesQuery = 0;

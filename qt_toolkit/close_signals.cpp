@@ -22,7 +22,7 @@ void QtToolkit::TakeCloseSignal() {
   if (m_closeSignalled) return;
   m_closeSignalled = true;
   // It belongs to no window, so closing one does not take it away before a loop sees it.
-  Queue({seams::EventKind::CloseRequest, seams::kNoOwner, 0});
+  Queue({seams::EventKind::CloseRequest, seams::kEveryWindow, 0});
   if (m_errorBox != nullptr) m_errorBox->done(0);
 }
 

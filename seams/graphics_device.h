@@ -19,6 +19,9 @@ struct RendererInfo {
   std::string vendor;         // e.g. "Mesa"
   std::string windowSystem;   // e.g. "xcb/glx": the window system and the GL binding to it
   int swapInterval = -1;      // retraces waited per presentation as in force; -1 unknown
+  // The renderer draws on the processor, not on a graphics card; each device knows the
+  // names its system gives its software renderers.
+  bool softwareRenderer = false;
 };
 
 // How the program names a device's graphics interface to its user.
@@ -27,6 +30,19 @@ struct GraphicsApiTexts {
   encoding::Cp1252View noSurface;  // the whole message when no surface can be made and shown
   // The advice when a software renderer draws: how to measure the card instead.
   encoding::Cp1252View measureCard;
+  // The whole message when the device went and could not be made again.
+  encoding::Cp1252View deviceLost;
+  // One sentence: how the user switches off vertical synchronisation that the driver forces.
+  encoding::Cp1252View vsyncAdvice;
+};
+
+// What became of a frame at PresentSurface.
+enum class Presentation {
+  Shown,   // on its way to the screen
+  Hidden,  // no window on the screen to show it in (minimised, on another desktop, unmapped,
+           // covered); its work was done all the same
+  Lost,    // the device (or context) went and could not be made again, or there is no
+           // surface: nothing more can be drawn, now or later
 };
 
 // What a device counted itself while the draws of one frame ran.
@@ -36,8 +52,8 @@ struct WorkCount {
   std::optional<std::uint64_t> primitives;
 };
 
-// The accelerated drawing seam. The test scene and the run loop drive it; the product links
-// the OpenGL implementation, unit tests a fake that logs the calls.
+// The accelerated drawing seam. The test scene and the run loop drive it; each program links
+// its platform's implementation, unit tests a fake that logs the calls.
 class GraphicsDevice {
  public:
   virtual ~GraphicsDevice() = default;
@@ -70,12 +86,10 @@ class GraphicsDevice {
                         std::uint8_t opacity) = 0;
   // Back to the default state: texture colour alone, point sampling.
   virtual void EndQuadPass() = 0;
-  // Shows the back buffer without waiting for the display's retrace. False when a device
-  // failure stopped it before presenting.
-  virtual bool PresentSurface() = 0;
-  // True when the last PresentSurface had no window on the screen to show the frame in
-  // (minimised, on another desktop, unmapped); the frame's work was done all the same.
-  virtual bool SurfaceHidden() = 0;
+  // Shows the back buffer without waiting for the display's retrace. A device lost for a
+  // moment is waited for and made again first; one that cannot be made again answers Lost
+  // from then on, and so does a device without a surface.
+  virtual Presentation PresentSurface() = 0;
 
   // Counting the work of one frame, asked after a run and never inside its timed frames:
   // what the draws issued between the two calls did, as the device counts it. Begin is

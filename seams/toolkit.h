@@ -12,8 +12,10 @@
 // asset names are plain ASCII.
 namespace seams {
 
-// Every window delivers its events into one stream. A wait or poll takes exactly one
-// event; an event the caller does not act on is gone.
+// Every window delivers its events into one stream, each event naming its window; a loop
+// acts only on its own window's events, so two windows may use the same shortcut, control
+// or timer numbers. A wait or poll takes exactly one event; an event the caller does not
+// act on is gone.
 enum class EventKind {
   None,              // a poll found nothing pending
   CloseRequest,      // close box, Alt+F4, window menu; the window is NOT closed by it
@@ -22,9 +24,13 @@ enum class EventKind {
   Timer,             // a window timer fired
 };
 
+// As an event's window: the event is for every window, as a request to close the whole
+// program (a close signal) is.
+inline constexpr int kEveryWindow = -2;
+
 struct Event {
   EventKind kind = EventKind::None;
-  int window = -1;  // the window the event came from
+  int window = -1;  // the window the event came from, or kEveryWindow
   int number = 0;   // control, shortcut or timer number
 };
 

@@ -4,11 +4,18 @@
 
 namespace ui {
 
-ButtonAnswer ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit, int yesButton,
-                                int noButton) {
+ButtonAnswer ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolkit,
+                                DialogWindows windows, int yesButton, int noButton) {
+  if (event.kind == seams::EventKind::CloseRequest) {
+    // The owner goes together with the dialog: closing it answers the dialog as well.
+    const bool ours = event.window == windows.dialog || event.window == windows.owner ||
+                      event.window == seams::kEveryWindow;
+    return ours ? ButtonAnswer::No : ButtonAnswer::Pending;
+  }
+  // Clicks and keys count only in the dialog's own window; another window's shortcut may
+  // carry the same number.
+  if (event.window != windows.dialog) return ButtonAnswer::Pending;
   switch (event.kind) {
-    case seams::EventKind::CloseRequest:
-      return ButtonAnswer::No;
     case seams::EventKind::ControlActivated:
       if (event.number == noButton) return ButtonAnswer::No;
       if (event.number == yesButton) return ButtonAnswer::Yes;
@@ -21,7 +28,7 @@ ButtonAnswer ButtonDialogAnswer(const seams::Event& event, seams::Toolkit& toolk
         if (focused == noButton) return ButtonAnswer::No;
       }
       return ButtonAnswer::Pending;
-    default:  // timers, among them the splash window's, and everything else
+    default:  // timers and everything else
       return ButtonAnswer::Pending;
   }
 }

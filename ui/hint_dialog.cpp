@@ -31,12 +31,13 @@ HintAnswer ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings
 
   for (;;) {
     const seams::Event event = toolkit.WaitEvent();
-    if (event.kind == seams::EventKind::ControlActivated && event.number == checkBox) {
+    if (event.kind == seams::EventKind::ControlActivated && event.window == dialog &&
+        event.number == checkBox) {
       // The box has already toggled; its new state is the setting, whatever comes next.
       userSettings.WriteSettingInt(settings::kHideTipKey, toolkit.IsChecked(checkBox) ? 1 : 0);
       continue;
     }
-    const ButtonAnswer answer = ButtonDialogAnswer(event, toolkit, accept, cancel);
+    const ButtonAnswer answer = ButtonDialogAnswer(event, toolkit, {dialog, owner}, accept, cancel);
     if (answer != ButtonAnswer::Pending) {
       return answer == ButtonAnswer::Yes ? HintAnswer::Accepted : HintAnswer::Cancelled;
     }

@@ -68,16 +68,15 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
   const int repeat = toolkit.AddButton(100, 130 + grown, 95, 24, "Wiederholen"_cp1252, false);
   const int quit = toolkit.AddButton(205, 130 + grown, 95, 24, "Beenden"_cp1252, true);
   toolkit.SetFocus(quit);
-  // The benchmark window's Escape carries the number of Return here, so while that window
-  // is active Escape counts as Return and finds no focused button (app/number_agreements.cpp
-  // holds the program to it).
+  // The benchmark window keeps its Escape shortcut: pressed there, it is that window's event
+  // and answers nothing here.
   toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
   toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);
 
   // Return in a text box does nothing; everything but "Wiederholen" ends the program.
   ButtonAnswer answer = ButtonAnswer::Pending;
   while (answer == ButtonAnswer::Pending) {
-    answer = ButtonDialogAnswer(toolkit.WaitEvent(), toolkit, repeat, quit);
+    answer = ButtonDialogAnswer(toolkit.WaitEvent(), toolkit, {dialog, owner}, repeat, quit);
   }
 
   toolkit.CloseWindow(dialog);

@@ -17,7 +17,10 @@ void ShowSplash(seams::Toolkit& toolkit) {
 
   for (;;) {
     const seams::Event event = toolkit.WaitEvent();
-    if (event.kind == seams::EventKind::Timer && event.number == kSplashTimer) return;
+    if (event.kind == seams::EventKind::Timer && event.window == window &&
+        event.number == kSplashTimer) {
+      return;
+    }
   }
 }
 

@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "bench/object_numbers.h"
@@ -99,9 +98,6 @@ std::vector<std::uint32_t> GrabClientArea(HWND window, int width, int height) {
 
 struct SurfaceTest : ::testing::Test {
   HWND window = nullptr;
-  int lostCalls = 0;
-  // While set: the device's answer when it is asked whether it is lost.
-  std::function<HRESULT()> levelAnswer;
   int width = 0;
   int height = 0;
   std::unique_ptr<d3d_device::D3dBenchDevice> device;
@@ -114,11 +110,7 @@ struct SurfaceTest : ::testing::Test {
   }
   std::unique_ptr<d3d_device::D3dBenchDevice> MakeDevice() {
     return std::make_unique<d3d_device::D3dBenchDevice>(
-        [this](int number) { return number == kWindowNumber ? window : nullptr; },
-        [this] { ++lostCalls; },
-        [this](IDirect3DDevice9& d3d) {
-          return levelAnswer ? levelAnswer() : d3d.TestCooperativeLevel();
-        });
+        [this](int number) { return number == kWindowNumber ? window : nullptr; });
   }
   // Whether the device is still presented to: only then does it give back what it
   // presented.
@@ -173,19 +165,17 @@ TEST_F(SurfaceTest, OneFrameMatchesTheBilinearReferenceAndStaysAfterPresenting) 
             static_cast<std::ptrdiff_t>(cleared.size()))
       << "black until the first frame; the unused byte of X8R8G8B8 reads as opaque";
 
-  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
   const std::vector<std::uint32_t> first = device->ReadPresentedFrame();
   const bench::PictureCheck check = Check(first);
   EXPECT_EQ(check.pixels, 512 * 512);
   EXPECT_EQ(check.wrongPixels, 0) << "largest deviation " << check.largestDeviation;
-  EXPECT_FALSE(device->SurfaceHidden());
 
-  EXPECT_TRUE(device->PresentSurface());
+  EXPECT_EQ(device->PresentSurface(), seams::Presentation::Shown);
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "presenting copies the back buffer";
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "every frame looks the same";
   EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), ""_cp1252);
-  EXPECT_EQ(lostCalls, 0);
 }
 
 // The proof of work after a run: the occlusion query counts exactly 100 x 512 x 512
@@ -222,7 +212,7 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   device->DrawQuad(bench::kNoiseTexture, 0, 0, 512, 512, 255);
   device->EndQuadPass();
   const std::optional<seams::WorkCount> dropped = device->EndWorkCount();
-  EXPECT_TRUE(device->PresentSurface());
+  EXPECT_EQ(device->PresentSurface(), seams::Presentation::Shown);
   ASSERT_TRUE(dropped.has_value());
   EXPECT_EQ(dropped->samples, 262144u);
   EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the picture cannot tell";
@@ -231,7 +221,6 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
 
   EXPECT_FALSE(device->EndWorkCount().has_value()) << "no count begun";
-  EXPECT_EQ(lostCalls, 0);
 }
 
 TEST_F(SurfaceTest, ASmallSurfaceCountsItsClippedQuads) {
@@ -268,20 +257,17 @@ TEST_F(SurfaceTest, SmallSurfaceClipsTheQuads) {
 
 TEST_F(SurfaceTest, FramesOfAMinimisedWindowAreHiddenAndStillDrawn) {
   Open(512, 512);
-  bench::DrawTestFrame(*scene);
-  EXPECT_FALSE(device->SurfaceHidden());
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
 
   ShowWindow(window, SW_MINIMIZE);
   Pump(200);
   device->ClearSurface(0);
-  bench::DrawTestFrame(*scene);
-  EXPECT_TRUE(device->SurfaceHidden());
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Hidden);
   EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the hidden frame's work";
 
   ShowWindow(window, SW_RESTORE);
   Pump(200);
-  bench::DrawTestFrame(*scene);
-  EXPECT_FALSE(device->SurfaceHidden());
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
 
   RECT placed{};
   GetWindowRect(window, &placed);
@@ -290,14 +276,12 @@ TEST_F(SurfaceTest, FramesOfAMinimisedWindowAreHiddenAndStillDrawn) {
   SetWindowPos(window, nullptr, screenRight + 50, placed.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Pump(200);
-  bench::DrawTestFrame(*scene);
-  EXPECT_TRUE(device->SurfaceHidden()) << "wholly right of the screen";
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Hidden)
+      << "wholly right of the screen";
   SetWindowPos(window, nullptr, screenRight - 100, placed.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Pump(200);
-  bench::DrawTestFrame(*scene);
-  EXPECT_FALSE(device->SurfaceHidden()) << "partly on the screen";
-  EXPECT_EQ(lostCalls, 0);
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown) << "partly on the screen";
 }
 
 TEST_F(SurfaceTest, RendererNamesTheAdapterAndItsDriver) {
@@ -335,7 +319,7 @@ TEST_F(SurfaceTest, TexelsReachTheDeviceAndCanBeReadAndWrittenAgain) {
     EXPECT_TRUE(device->BeginQuadPass(false));
     device->DrawQuad(kSmall, 0, 0, 3, 2, opacity);
     device->EndQuadPass();
-    EXPECT_TRUE(device->PresentSurface());
+    EXPECT_EQ(device->PresentSurface(), seams::Presentation::Shown);
     return device->ReadPresentedFrame();
   };
   std::vector<std::uint32_t> frame = drawn(255);
@@ -369,77 +353,106 @@ TEST_F(SurfaceTest, NoSurfaceWithoutAShownWindow) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     ShowWindow(window, row.shown ? SW_SHOW : SW_HIDE);
-    d3d_device::D3dBenchDevice closed([this](int number) { return number == 0 ? window : nullptr; },
-                                      [this] { ++lostCalls; });
+    d3d_device::D3dBenchDevice closed(
+        [this](int number) { return number == 0 ? window : nullptr; });
     EXPECT_FALSE(closed.OpenSurface(row.windowNumber, 0, 0, row.width, 512));
     // Nothing is drawn, and nothing fails, without a surface.
     EXPECT_FALSE(closed.CreateTexture(1, 16, 16));
     EXPECT_TRUE(closed.LockTexture(1).empty());
     closed.ClearSurface(0);
     EXPECT_FALSE(closed.BeginQuadPass(true));
-    EXPECT_FALSE(closed.PresentSurface());
+    EXPECT_EQ(closed.PresentSurface(), seams::Presentation::Lost) << "nothing can be drawn";
     EXPECT_TRUE(closed.ReadPresentedFrame().empty());
   }
-  EXPECT_EQ(lostCalls, 0);
 }
+
+// The device is lost through the d3d9.dll beside this test (lose_d3d9_device.cpp), armed
+// for one test by its environment: DEVICE_LOSS="N:answers", as the stand-in describes.
+struct ArmedLoss {
+  explicit ArmedLoss(const char* script, bool resetFails = false) {
+    SetEnvironmentVariableA("DEVICE_LOSS", script);
+    SetEnvironmentVariableA("DEVICE_LOSS_RESET_FAILS", resetFails ? "1" : nullptr);
+  }
+  ~ArmedLoss() {
+    SetEnvironmentVariableA("DEVICE_LOSS", nullptr);
+    SetEnvironmentVariableA("DEVICE_LOSS_RESET_FAILS", nullptr);
+  }
+  ArmedLoss(const ArmedLoss&) = delete;
+  ArmedLoss& operator=(const ArmedLoss&) = delete;
+  // How often the device was asked whether it is lost since the script started; -1 when the
+  // stand-in is not the d3d9.dll in use.
+  static int Questions() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.resize(folder.find_last_of('\\') + 1);
+    HMODULE standIn = GetModuleHandleA((folder + "d3d9.dll").c_str());
+    const FARPROC found = standIn != nullptr ? GetProcAddress(standIn, "DeviceLossQuestions")
+                                             : nullptr;
+    using Count = unsigned(WINAPI*)();
+    const auto count = reinterpret_cast<Count>(reinterpret_cast<void (*)()>(found));
+    return count != nullptr ? static_cast<int>(count()) : -1;
+  }
+};
 
 TEST_F(SurfaceTest, LostDeviceIsResetAndTheTextureSurvives) {
   Open(512, 512);
   bench::DrawTestFrame(*scene);
-  std::deque<HRESULT> answers{D3DERR_DEVICELOST, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET};
-  levelAnswer = [&] {
-    if (answers.empty()) return D3D_OK;
-    const HRESULT answer = answers.front();
-    answers.pop_front();
-    return answer;
-  };
-  EXPECT_TRUE(device->PresentSurface());
-  EXPECT_TRUE(answers.empty());
+  ASSERT_GE(ArmedLoss::Questions(), 0) << "the stand-in d3d9.dll is beside the test, "
+                                          "WINEDLLOVERRIDES=d3d9=n,b";
+  // The next present fails as lost; the frame after it finds the device lost twice, then
+  // ready to be reset.
+  const ArmedLoss loss("0:lost,lost,notreset");
+  EXPECT_NE(bench::DrawTestFrame(*scene), seams::Presentation::Lost) << "lost for a moment";
+  const int asked = ArmedLoss::Questions();
+  EXPECT_EQ(device->PresentSurface(), seams::Presentation::Shown);
+  EXPECT_EQ(ArmedLoss::Questions(), asked + 3) << "waited for, then reset";
   EXPECT_TRUE(StillPresentedTo());
-  levelAnswer = nullptr;
 
   // After the reset the pass sets its state again and the managed texture is unchanged.
   DrawFramesToBeSeen();
   EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0);
   EXPECT_EQ(WrongPixelsOnScreen(), 0);
-  EXPECT_EQ(lostCalls, 0);
+  EXPECT_FALSE(scene->DeviceLost);
 }
 
-TEST_F(SurfaceTest, DeviceThatCannotBeRestoredIsGivenUpOnce) {
+TEST_F(SurfaceTest, DeviceThatCannotBeRestoredIsLostForGood) {
   const struct {
     const char* name;
-    HRESULT answer;
+    const char* script;
+    bool resetFails;
     int atLeastMs;
   } cases[] = {
-      {"still lost after the wait", D3DERR_DEVICELOST, d3d_device::D3dBenchDevice::kLostWaitMs},
-      {"internal driver error", D3DERR_DRIVERINTERNALERROR, 0},
+      {"still lost after the wait", "0:lost", false, d3d_device::D3dBenchDevice::kLostWaitMs},
+      {"internal driver error", "0:driver", false, 0},
+      {"reset fails", "0:notreset", true, 0},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
+    scene.reset();
     device.reset();
-    lostCalls = 0;
     device = MakeDevice();
-    ASSERT_TRUE(device->OpenSurface(kWindowNumber, 0, 0, 512, 512));
-    int asked = 0;
-    levelAnswer = [&] {
-      ++asked;
-      return row.answer;
-    };
+    Open(512, 512);
+    ASSERT_GE(ArmedLoss::Questions(), 0) << "the stand-in d3d9.dll is beside the test, "
+                                            "WINEDLLOVERRIDES=d3d9=n,b";
+    const ArmedLoss loss(row.script, row.resetFails);
+    bench::DrawTestFrame(*scene);  // the present that fails as lost
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(device->PresentSurface());
+    EXPECT_EQ(device->PresentSurface(), seams::Presentation::Lost);
     const auto waited = std::chrono::steady_clock::now() - start;
     // The wait is counted in whole milliseconds of a tick count: up to one less in real time.
     EXPECT_GE(waited, std::chrono::milliseconds(row.atLeastMs > 0 ? row.atLeastMs - 1 : 0));
     if (row.atLeastMs > 0) {
-      EXPECT_GE(asked, 2) << "asked again while waiting";
+      EXPECT_GE(ArmedLoss::Questions(), 2) << "asked again while waiting";
     }
-    EXPECT_FALSE(StillPresentedTo());
-    EXPECT_EQ(lostCalls, 1);
-    // Frames go on being counted, not shown; the failure is reported only once.
-    EXPECT_TRUE(device->PresentSurface());
-    EXPECT_TRUE(device->PresentSurface());
-    EXPECT_EQ(lostCalls, 1);
+    // Lost it stays: nothing is drawn, counted or read back, and the device is not asked again.
+    const int asked = ArmedLoss::Questions();
+    EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Lost);
+    EXPECT_EQ(device->PresentSurface(), seams::Presentation::Lost);
+    EXPECT_TRUE(scene->DeviceLost);
+    EXPECT_FALSE(bench::CountFrameWork(*scene).has_value());
     EXPECT_TRUE(device->ReadPresentedFrame().empty());
+    EXPECT_EQ(ArmedLoss::Questions(), asked);
   }
 }
 

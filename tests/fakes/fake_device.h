@@ -23,7 +23,10 @@ class FakeDevice final : public seams::GraphicsDevice {
   std::function<void()> onPresent;  // e.g. advances a scripted clock
   std::vector<std::uint32_t> texels;
   int presents = 0;
-  bool hidden = false;  // what SurfaceHidden reports; onPresent may change it per frame
+  bool hidden = false;  // presentations answer Hidden; onPresent may change it per frame
+  // From the presentation that finds it set on (onPresent may set it), every presentation
+  // answers Lost, as a device that went for good.
+  bool lost = false;
   std::vector<std::uint32_t> presentedFrame;  // what ReadPresentedFrame gives
   double refreshHz = 0.0;
   std::string compositor;  // what Compositor reports; onPresent may change it
@@ -50,7 +53,9 @@ class FakeDevice final : public seams::GraphicsDevice {
     static constexpr seams::GraphicsApiTexts kTexts{
         "OpenGL",
         "Der Benchmark kann nicht starten, weil keine Zeichenfläche angelegt werden konnte."_cp1252,
-        "Installieren Sie den Treiber."_cp1252};
+        "Installieren Sie den Treiber."_cp1252,
+        "Das Gerät ging verloren; der Benchmark endet."_cp1252,
+        "Schalten Sie die vertikale Synchronisation ab."_cp1252};
     return kTexts;
   }
   bool CreateTexture(int texture, int width, int height) override {
@@ -84,13 +89,13 @@ class FakeDevice final : public seams::GraphicsDevice {
     }
   }
   void EndQuadPass() override { log.push_back("end"); }
-  bool PresentSurface() override {
+  seams::Presentation PresentSurface() override {
     log.push_back("present");
     ++presents;
     if (onPresent) onPresent();
-    return true;
+    if (lost) return seams::Presentation::Lost;
+    return hidden ? seams::Presentation::Hidden : seams::Presentation::Shown;
   }
-  bool SurfaceHidden() override { return hidden; }
   std::vector<std::uint32_t> ReadPresentedFrame() override {
     log.push_back("read back");
     return presentedFrame;

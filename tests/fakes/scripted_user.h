@@ -57,6 +57,10 @@ struct ScriptedUser {
       toolkit.focused = seams::kNoControl;  // the owner is active and has no controls
       return Push({seams::EventKind::Shortcut, kOwner, bench::kEscapeShortcut});
     }
+    // Another window's shortcut that carries the number of the dialog's own Escape.
+    if (action == "dialog's escape number in owner") {
+      return Push({seams::EventKind::Shortcut, kOwner, ui::kDialogEscape});
+    }
     if (action.rfind("click ", 0) == 0) {
       const int control = ControlNumber(toolkit.log, action.substr(6));
       ASSERT_GE(control, 0) << action;

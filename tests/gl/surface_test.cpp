@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,7 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string>
 
 #include "bench/object_numbers.h"
 #include "bench/run_notes.h"
@@ -92,7 +93,6 @@ struct SurfaceFixture : ::testing::Test {
   std::unique_ptr<qt_toolkit::QtToolkit> toolkit = std::make_unique<qt_toolkit::QtToolkit>();
   std::unique_ptr<gl_device::GlBenchDevice> device;
   std::unique_ptr<bench::TestScene> scene;
-  std::ostringstream warnings;
   int width = 0;
   int height = 0;
 
@@ -101,7 +101,7 @@ struct SurfaceFixture : ::testing::Test {
     height = surfaceHeight;
     const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test"_cp1252,
                                            seams::WindowStyle::Titled, seams::kNoOwner);
-    device = std::make_unique<gl_device::GlBenchDevice>(*toolkit, warnings);
+    device = std::make_unique<gl_device::GlBenchDevice>(*toolkit);
     driver_stand_in::ResetTexelUploads();
     ASSERT_TRUE(device->OpenSurface(window, 0, 0, width, height));
     scene = std::make_unique<bench::TestScene>(bench::TestScene{*device});
@@ -247,22 +247,20 @@ TEST_F(SurfaceFixture, LastFrameReappearsAfterCoverAndMinimise) {
   // The X server tells of the cover a moment after it is shown: frames are drawn (finished,
   // not shown) until one is reported hidden.
   EXPECT_TRUE(WaitUntil([&] {
-    bench::DrawTestFrame(*scene);
-    return device->SurfaceHidden();
+    return bench::DrawTestFrame(*scene) == seams::Presentation::Hidden;
   })) << "a frame drawn while another window covers it all";
   cover.reset();
   EXPECT_EQ(ShownMismatches(), 0) << "after uncovering";
-  bench::DrawTestFrame(*scene);
-  EXPECT_FALSE(device->SurfaceHidden());
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
   window->showMinimized();
   ASSERT_TRUE(WaitUntil([&] { return !window->windowHandle()->isExposed() && !SurfaceExposed(); }));
-  bench::DrawTestFrame(*scene);  // finished, not shown
-  EXPECT_TRUE(device->SurfaceHidden()) << "a frame drawn while minimised";
+  // Finished, not shown.
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Hidden)
+      << "a frame drawn while minimised";
   window->showNormal();
   window->activateWindow();
   EXPECT_EQ(ShownMismatches(), 0) << "after restoring";
-  bench::DrawTestFrame(*scene);
-  EXPECT_FALSE(device->SurfaceHidden());
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
 }
 
 TEST_F(SurfaceFixture, TextureIsHandedToTheDeviceOnce) {
@@ -327,59 +325,69 @@ TEST_F(SurfaceFixture, VertexColourNeedsNoArrayExtension) {
   EXPECT_EQ(bad, 0) << "pixels that are not half their texel mean";
 }
 
-// The driver's reset status as a script: one answer per question, the last one repeating.
-struct ScriptedResets {
-  std::vector<unsigned> answers;
-  int asked = 0;
-  unsigned operator()() {
-    const auto i = std::min<std::size_t>(static_cast<std::size_t>(asked++), answers.size() - 1);
-    return answers[i];
+// The driver's reset status comes from the stand-in preloaded into this test
+// (tests/support/context_reset.cpp), armed through its environment for one test: after
+// `healthy` questions a reset, which completes after two more or, `forGood`, never.
+struct ArmedReset {
+  ArmedReset(int healthy, bool forGood) {
+    setenv("CONTEXT_RESET_AFTER", std::to_string(healthy).c_str(), 1);
+    if (forGood) setenv("CONTEXT_RESET_FOR_GOOD", "1", 1);
+  }
+  ~ArmedReset() {
+    unsetenv("CONTEXT_RESET_AFTER");
+    unsetenv("CONTEXT_RESET_FOR_GOOD");
+  }
+  ArmedReset(const ArmedReset&) = delete;
+  ArmedReset& operator=(const ArmedReset&) = delete;
+  // The questions the driver was asked since it was armed (counted from the first question
+  // after arming with a new value); -1 without the stand-in.
+  static int Questions() {
+    using Count = int (*)();
+    const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "ContextResetQuestions"));
+    return count != nullptr ? count() : -1;
   }
 };
 
 TEST_F(SurfaceFixture, AResetSeenBeforePresentingIsRecoveredFromTheKeptTexture) {
   Open(512, 512);
   bench::DrawTestFrame(*scene);
-  // Reported by the first question before a presentation, still in progress for two more
-  // questions, then complete: the context is made anew and the texture filled again.
-  auto resets = std::make_shared<ScriptedResets>(ScriptedResets{
-      {GL_NO_ERROR, GL_GUILTY_CONTEXT_RESET, GL_UNKNOWN_CONTEXT_RESET, GL_UNKNOWN_CONTEXT_RESET,
-       GL_NO_ERROR}});
-  device->SetResetQuery([resets] { return (*resets)(); });
-  bench::DrawTestFrame(*scene);  // asked once: no reset
-  EXPECT_EQ(resets->asked, 1);
+  ASSERT_GE(ArmedReset::Questions(), 0) << "the test runs with LD_PRELOAD=libcontext_reset.so";
+  // No reset at the first question before a presentation; reported by the second, still in
+  // progress for two more questions, then complete: the context is made anew and the
+  // texture filled again.
+  const ArmedReset reset(1, false);
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
+  EXPECT_EQ(ArmedReset::Questions(), 1);
   device->ClearSurface(0);
-  EXPECT_TRUE(device->PresentSurface()) << "recovered while presenting";
-  EXPECT_EQ(resets->asked, 5);
-  bench::DrawTestFrame(*scene);
+  EXPECT_EQ(device->PresentSurface(), seams::Presentation::Shown) << "recovered while presenting";
+  EXPECT_EQ(ArmedReset::Questions(), 5);
+  EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Shown);
   EXPECT_EQ(CountMismatches(device->ReadBackBuffer(), width, height, Texels()), 0);
-  EXPECT_EQ(warnings.str(), "");
   EXPECT_EQ(ShownMismatches(), 0) << "the rebuilt context presents into the same window";
+  EXPECT_FALSE(scene->DeviceLost);
 }
 
-TEST_F(SurfaceFixture, AResetThatNeverCompletesLeavesTheSurfaceUnusableAndSaysSo) {
+TEST_F(SurfaceFixture, AResetThatNeverCompletesLeavesTheDeviceLost) {
   Open(512, 512);
-  auto resets = std::make_shared<ScriptedResets>(ScriptedResets{{GL_GUILTY_CONTEXT_RESET}});
-  device->SetResetQuery([resets] { return (*resets)(); });
+  ASSERT_GE(ArmedReset::Questions(), 0) << "the test runs with LD_PRELOAD=libcontext_reset.so";
+  const ArmedReset reset(0, true);
   QElapsedTimer waited;
   waited.start();
   device->ClearSurface(0);
-  EXPECT_FALSE(device->PresentSurface());
+  EXPECT_EQ(device->PresentSurface(), seams::Presentation::Lost);
   // 32 ms by the millisecond tick: at least 31 ms of real time.
   EXPECT_GE(waited.elapsed(), gl_device::GlBenchDevice::kResetWaitMs - 1);
-  EXPECT_GE(resets->asked, 3) << "asked again while waiting";
-  const std::string said = warnings.str();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("kein Bild mehr"), std::string::npos) << said;
+  EXPECT_GE(ArmedReset::Questions(), 3) << "asked again while waiting";
 
-  // Frames go on being drawn and counted; nothing asks or warns again.
-  const int asked = resets->asked;
+  // Lost it stays: nothing is drawn, counted or read back, and the driver is not asked again.
+  const int asked = ArmedReset::Questions();
   for (int i = 0; i < 3; ++i) {
-    bench::DrawTestFrame(*scene);
-    EXPECT_TRUE(device->PresentSurface());
+    EXPECT_EQ(bench::DrawTestFrame(*scene), seams::Presentation::Lost);
   }
-  EXPECT_EQ(resets->asked, asked);
-  EXPECT_EQ(warnings.str(), said);
+  EXPECT_TRUE(scene->DeviceLost);
+  EXPECT_FALSE(bench::CountFrameWork(*scene).has_value());
+  EXPECT_TRUE(device->ReadPresentedFrame().empty());
+  EXPECT_EQ(ArmedReset::Questions(), asked);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ class InstallTest(unittest.TestCase):
         res = render_manual_page(page, 80)
         self.assertEqual((res.returncode, res.stderr), (0, ""))
         for heading in ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
-                        "HINWEISE ZU DEN MESSWERTEN", "RÜCKGABEWERT"):
+                        "ANMERKUNGEN ZU DEN MESSWERTEN", "RÜCKGABEWERT"):
             self.assertRegex(res.stdout, rf"(?m)^{heading}$")
         for name in ("HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
                      "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DRI_PRIME", "--help", "--version"):

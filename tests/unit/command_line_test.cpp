@@ -1,5 +1,4 @@
 #include "app/command_line.h"
-#include "app/usage_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,55 +8,97 @@
 #include <vector>
 
 #include "fakes/full_output.h"
+#include "startup/usage_texts.h"
+#include "win_os/usage_texts.h"
 
 namespace {
 
-using app::CommandLineRequest;
+using app::Request;
+using namespace encoding::literals;
+
+// The options of the command line `arguments` (after the program's path).
+app::Options Read(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "/usr/bin/grafikkarten-benchmark");
+  arguments.push_back(nullptr);
+  return app::ReadOptions(static_cast<int>(arguments.size()) - 1, arguments.data(),
+                          "RAT."_cp1252);
+}
 
 TEST(CommandLine, OnlyAnExactFirstArgumentIsARequest) {
   struct Row {
     const char* name;
     std::vector<const char*> arguments;  // after the program's path
-    CommandLineRequest want;
+    Request want;
   };
   const Row rows[] = {
-      {"no argument", {}, CommandLineRequest::kRun},
-      {"run length", {"5"}, CommandLineRequest::kRun},
-      {"help", {"--help"}, CommandLineRequest::kHelp},
-      {"help as on Windows", {"/?"}, CommandLineRequest::kHelp},
-      {"help with a dash", {"-?"}, CommandLineRequest::kHelp},
-      {"a question mark alone", {"?"}, CommandLineRequest::kRun},
-      {"help after a run length, Windows' way", {"5", "/?"}, CommandLineRequest::kRun},
-      {"version", {"--version"}, CommandLineRequest::kVersion},
-      {"help before Qt options", {"--help", "-platform", "xcb"}, CommandLineRequest::kHelp},
-      {"help after a run length", {"5", "--help"}, CommandLineRequest::kRun},
-      {"version after a run length", {"5", "--version"}, CommandLineRequest::kRun},
-      {"short form", {"-h"}, CommandLineRequest::kRun},
-      {"upper case", {"--Help"}, CommandLineRequest::kRun},
-      {"trailing blank", {"--help "}, CommandLineRequest::kRun},
-      {"leading blank", {" --version"}, CommandLineRequest::kRun},
-      {"longer word", {"--versions"}, CommandLineRequest::kRun},
-      {"prefix only", {"--"}, CommandLineRequest::kRun},
-      {"empty", {""}, CommandLineRequest::kRun},
+      {"no argument", {}, Request::Run},
+      {"run length", {"5"}, Request::Run},
+      {"help", {"--help"}, Request::Help},
+      {"help as on Windows", {"/?"}, Request::Help},
+      {"help with a dash", {"-?"}, Request::Help},
+      {"a question mark alone", {"?"}, Request::Run},
+      {"help after a run length, Windows' way", {"5", "/?"}, Request::Run},
+      {"version", {"--version"}, Request::Version},
+      {"help before Qt options", {"--help", "-platform", "xcb"}, Request::Help},
+      {"help after a run length", {"5", "--help"}, Request::Run},
+      {"version after a run length", {"5", "--version"}, Request::Run},
+      {"short form", {"-h"}, Request::Run},
+      {"upper case", {"--Help"}, Request::Run},
+      {"trailing blank", {"--help "}, Request::Run},
+      {"leading blank", {" --version"}, Request::Run},
+      {"longer word", {"--versions"}, Request::Run},
+      {"prefix only", {"--"}, Request::Run},
+      {"empty", {""}, Request::Run},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<const char*> argv{"/usr/bin/grafikkarten-benchmark"};
-    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
-    argv.push_back(nullptr);
-    EXPECT_EQ(app::ReadCommandLineRequest(static_cast<int>(argv.size()) - 1, argv.data()),
-              row.want);
+    const app::Options options = Read(row.arguments);
+    EXPECT_EQ(options.request, row.want);
+    // A request is no run: it has neither a run length of its own nor a note.
+    if (row.want != Request::Run) {
+      EXPECT_EQ(options.runDurationMs, bench::kDefaultRunDurationMs);
+      EXPECT_TRUE(options.runLengthNote.empty());
+    }
+  }
+}
+
+TEST(CommandLine, RunLengthTable) {
+  struct Row {
+    const char* argument;
+    std::int32_t expected;
+  };
+  const Row rows[] = {
+      {nullptr, 10000},          {"", 10000},
+      {"5", 5000},               {"2.5", 2000},
+      {"2,5", 2000},             {"$A", 10000},
+      {"$a", 10000},             {"%11", 3000},
+      {" 7", 7000},              {"\t 7", 7000},
+      {"12abc", 12000},          {"1e3", 1000},
+      {"0x10", 0},               {"0", 0},
+      {"abc", 0},                {"- 7", 0},
+      {"-", 0},                  {"+4", 4000},
+      {"-1", -1000},             {"2147483", 2147483000},
+      {"2147484", -2147483296},  {"3000000", -1294967296},
+      {"5000000", 705032704},    {"%12", 1000},  // the 2 is no binary digit
+      {"$FFFFFFFFFFFFFFFF", -1000},  // 64-bit value -1
+      // 10^23 mod 2^64 = 200376420520689664, times 1000, low 32 bits: wraps, never fails.
+      {"100000000000000000000000",
+       static_cast<std::int32_t>(static_cast<std::uint32_t>(200376420520689664ull * 1000u))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.argument == nullptr ? "(none)" : row.argument);
+    EXPECT_EQ(Read(row.argument == nullptr ? std::vector<const char*>{}
+                                           : std::vector<const char*>{row.argument})
+                  .runDurationMs,
+              row.expected);
   }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
-  const char* help[] = {"grafikkarten-benchmark", "--help", nullptr};
-  const char* version[] = {"grafikkarten-benchmark", "--version", nullptr};
-  const char* run[] = {"grafikkarten-benchmark", "--hilfe", nullptr};
 
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(app::AnswerCommandLine(2, help, out, err, app::kLinuxUsage), 0);
+  EXPECT_EQ(app::AnswerCommandLine(Read({"--help"}), out, err, startup::kUsage), 0);
   const std::string usage = out.str();
   EXPECT_EQ(usage.rfind("Aufruf: grafikkarten-benchmark [SEKUNDEN]", 0), 0u) << usage;
   EXPECT_NE(usage.find("--version"), std::string::npos);
@@ -66,11 +107,11 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
   EXPECT_NE(usage.find("grafikkarten-benchmark '$1E'"), std::string::npos) << usage;
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, version, out, err, app::kLinuxUsage), 0);
+  EXPECT_EQ(app::AnswerCommandLine(Read({"--version"}), out, err, startup::kUsage), 0);
   EXPECT_EQ(out.str(), "Grafikkarten-Benchmark " BENCH_VERSION "\n");
 
   out.str("");
-  EXPECT_EQ(app::AnswerCommandLine(2, run, out, err, app::kLinuxUsage), std::nullopt);
+  EXPECT_EQ(app::AnswerCommandLine(Read({"--hilfe"}), out, err, startup::kUsage), std::nullopt);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "");
 }
@@ -80,11 +121,10 @@ TEST(CommandLine, HelpAndVersionAnswerWithExitCodeZeroARunWritesNothing) {
 TEST(CommandLine, AnAnswerTheOutputDoesNotTakeIsSaidAndEndsWithOne) {
   for (const char* request : {"--help", "--version"}) {
     SCOPED_TRACE(request);
-    const char* argv[] = {"grafikkarten-benchmark", request, nullptr};
     fakes::FullOutput full;
     std::ostream out(&full);
     std::ostringstream err;
-    EXPECT_EQ(app::AnswerCommandLine(2, argv, out, err, app::kLinuxUsage), 1);
+    EXPECT_EQ(app::AnswerCommandLine(Read({request}), out, err, startup::kUsage), 1);
     EXPECT_EQ(err.str(),
               "grafikkarten-benchmark: Die Standardausgabe nimmt nichts mehr an (ein voller "
               "Datentr\xC3\xA4ger oder eine Pipe ohne Leser). Was dort stehen sollte, geht "
@@ -94,10 +134,11 @@ TEST(CommandLine, AnAnswerTheOutputDoesNotTakeIsSaidAndEndsWithOne) {
 
 // Both platforms' help fits a console of 80 columns and names the program as it is called.
 TEST(CommandLine, UsageTextsFitEightyColumns) {
-  for (const auto& [usage, call] :
-       {std::pair{app::kLinuxUsage, "Aufruf: grafikkarten-benchmark [SEKUNDEN]"},
-        std::pair{app::kWindowsUsage, "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"}}) {
+  for (const auto& [text, call] :
+       {std::pair{startup::kUsage, "Aufruf: grafikkarten-benchmark [SEKUNDEN]"},
+        std::pair{win_os::kUsage, "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"}}) {
     SCOPED_TRACE(call);
+    const std::string_view usage = text.Bytes();
     EXPECT_EQ(usage.rfind(call, 0), 0u);
     for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
       end = usage.find('\n', start);

@@ -24,6 +24,12 @@ using seams::Event;
 using seams::EventKind;
 using namespace encoding::literals;
 
+// The options of a command line whose first argument is `argument` (nullptr: none).
+app::Options RunsOf(const char* argument) {
+  const char* argv[] = {"grafikkarten-benchmark", argument, nullptr};
+  return app::ReadOptions(argument == nullptr ? 1 : 2, argv, {});
+}
+
 struct FlowFixture : ::testing::Test {
   fakes::FakeSettingsSource config;  // the hint is switched off unless a test says otherwise
   fakes::FakeToolkit toolkit;
@@ -52,7 +58,7 @@ struct FlowFixture : ::testing::Test {
 
 TEST_F(FlowFixture, StartsTheBenchmarkWindowAndEscapeEndsTheRunWithoutResult) {
   EscapeAfterFrame(25);
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);  // 100 frames of 10 ms per run
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);  // 100 frames of 10 ms per run
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
                              "font 4 Arial 9",
                              "font 5 Arial 10 bold",
@@ -115,7 +121,7 @@ std::vector<std::string> DialogNotes(const fakes::FakeToolkit& toolkit) {
 TEST_F(FlowFixture, RepeatRunsInTheSameWindowAndShowsNewestResultFirst) {
   DialogAnswers user{toolkit, {true, true, false}};
   user.Install();
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
   EXPECT_EQ(user.shown, 3u);
   EXPECT_EQ(frames, 303);  // 100 timed frames per run, and the one counted after it
 
@@ -157,7 +163,7 @@ TEST_F(FlowFixture, CloseRequestDuringALaterRunEndsWithZero) {
   toolkit.onPoll = [this] {
     if (frames == 130) toolkit.events.push_back({EventKind::CloseRequest, 0, 0});
   };
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);  // 100 frames per run: stopped in run 2
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);  // 100 frames per run: stopped in run 2
   EXPECT_EQ(frames, 130);
   EXPECT_EQ(toolkit.titles[99], "Grafikkarten-Benchmark | Tessolar - 100 %");
   EXPECT_EQ(toolkit.titles[100], "Grafikkarten-Benchmark | Tessolar - 1 %");  // 10 of 1000 ms
@@ -174,7 +180,7 @@ TEST_F(FlowFixture, AHiddenStretchIsNotedOnStderrAfterItsRunOnly) {
     device.hidden = frames > 30 && frames <= 45;  // in run 1 only
     clock.now += 10;
   };
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
   EXPECT_EQ(out.str(),
             "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
@@ -201,7 +207,7 @@ TEST_F(FlowFixture, EachDisturbanceGetsItsNoteAfterItsRunOnly) {
     if (frames == 50) device.compositor.clear();
   };
   device.presentedFrame.assign(512u * 386u, 0xFF000000u);  // black: not the scene's picture
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
   EXPECT_EQ(out.str(),
             "OpenGL: FakeGL; 1.0; 512x386; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
@@ -232,7 +238,7 @@ TEST_F(FlowFixture, DroppedDrawsAreNotedAfterEachRunOutsideItsTimedFrames) {
   DialogAnswers user{toolkit, {true, false}};
   user.Install();
   device.keepOneDrawIn = 100;
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
   EXPECT_EQ(out.str(),
             "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n"
             " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n"
@@ -256,6 +262,65 @@ TEST_F(FlowFixture, DroppedDrawsAreNotedAfterEachRunOutsideItsTimedFrames) {
   EXPECT_EQ(std::count(device.log.begin(), counted, "read back"), 1);
 }
 
+// A device lost for good ends the program wherever a frame finds it: in a run, which then
+// has no result, or at the frame counted after a run, whose result stands. Either way one
+// line on stderr and the device's message box say so, no results dialog follows, and the
+// exit code is 3.
+TEST_F(FlowFixture, ALostDeviceEndsTheProgramWithItsMessageAndThree) {
+  struct Row {
+    const char* name;
+    int lostAtFrame;  // counting every presentation, the counted frames after runs too
+    const char* results;
+    std::size_t dialogs;
+  };
+  const Row rows[] = {
+      {"first frame", 1, "", 0},
+      {"in run 2", 150, " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n", 1},
+      {"frame counted after run 1", 101, " Lauf 1 : 100,00 ( \xC2\xB1 0,00 )\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeToolkit screen;
+    fakes::FakeDevice gone;
+    std::ostringstream results;
+    std::ostringstream messages;
+    DialogAnswers user{screen, {true, true}};
+    user.Install();
+    int presented = 0;
+    gone.onPresent = [&] {
+      clock.now += 10;
+      gone.lost = ++presented >= row.lostAtFrame;
+    };
+    app::World lost{screen, gone, clock, copies, config, results, messages, 42};
+    EXPECT_EQ(app::RunProgram(lost, RunsOf("1")), 3);
+    EXPECT_EQ(presented, row.lostAtFrame) << "nothing is drawn after the loss";
+    EXPECT_EQ(results.str(),
+              "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n" +
+                  std::string(row.results));
+    EXPECT_EQ(user.shown, row.dialogs);
+    const encoding::Cp1252View message = gone.ApiTexts().deviceLost;
+    EXPECT_EQ(messages.str(), "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(message) + "\n");
+    EXPECT_EQ(screen.errors, 1);
+    EXPECT_EQ(screen.log.back(), "error '" + std::string(message.Bytes()) +
+                                     "' titled 'Grafikkarten-Benchmark | Tessolar'");
+  }
+}
+
+// The hint's tick is stored before the first frame: a device lost later keeps it.
+TEST_F(FlowFixture, ATickedHintIsKeptWhenTheDeviceIsLostLater) {
+  fakes::FakeSettingsSource home;
+  fakes::ScriptedUser user{toolkit, {"click check", "click 'Akzeptieren'"}, 1000};
+  toolkit.onWait = [&] {
+    while (toolkit.CurrentWindow() >= 1000 && !user.actions.empty() && toolkit.events.empty()) {
+      user.Act(user.Take());
+    }
+  };
+  device.onPresent = [this] { device.lost = ++frames >= 5; };
+  app::World started{toolkit, device, clock, copies, home, out, err, 7};
+  EXPECT_EQ(app::RunProgram(started, RunsOf("1")), 3);
+  EXPECT_EQ(home.file, "HideTip = 1\r\n");
+}
+
 TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
   EXPECT_EQ(app::RendererLine("OpenGL", {"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 Mesa 22.3.6", "Mesa",
                                "xcb/glx", 0},
@@ -269,7 +334,7 @@ TEST(RendererLine, FieldsInFixedOrderAndUnknownsMarked) {
 TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
   DialogAnswers user{toolkit, {false}};
   user.Install();
-  EXPECT_EQ(app::RunProgram(world, "0"), 0);  // a run of one frame
+  EXPECT_EQ(app::RunProgram(world, RunsOf("0")), 0);  // a run of one frame
   EXPECT_EQ(frames, 2);                        // and the frame counted after it
   EXPECT_EQ(toolkit.titles.size(), 1u);
   EXPECT_NE(out.str().find("\n Lauf 1 : NaN ( \xC2\xB1 NaN )\n"), std::string::npos) << out.str();
@@ -282,7 +347,7 @@ TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
 TEST_F(FlowFixture, SurfaceTakesTheClientSizeTheWindowGot) {
   toolkit.clientSize = {300, 200};  // a screen too small for 512 x 512
   EscapeAfterFrame(1);
-  EXPECT_EQ(app::RunProgram(world, nullptr), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf(nullptr)), 0);
   EXPECT_EQ(device.log[0], "surface 0 0,0 300x200");
   EXPECT_EQ(out.str(), "OpenGL: FakeGL; 1.0; 300x200; FakeVendor; fake/gl; swap 0\n");
 }
@@ -302,7 +367,7 @@ TEST_F(FlowFixture, NoSurfaceOrTextureIsAFailureNotAResult) {
     std::ostringstream failOut;
     std::ostringstream failErr;
     app::World failing{failingToolkit, failingDevice, clock, copies, config, failOut, failErr, 1};
-    EXPECT_EQ(app::RunProgram(failing, "1"), app::kExitNoGraphics);
+    EXPECT_EQ(app::RunProgram(failing, RunsOf("1")), app::kExitNoGraphics);
     EXPECT_EQ(failingToolkit.errors, 1);
     EXPECT_EQ(failingDevice.presents, 0);
     EXPECT_TRUE(failingToolkit.titles.empty());
@@ -325,7 +390,8 @@ TEST_F(FlowFixture, ExhaustedMemoryDuringARunIsAFailureWithItsMessageBox) {
     if (frames == 2) throw std::bad_alloc();
   };
   EXPECT_EQ(app::RunProgramOrEndOutOfMemory(
-                world, "1", [] { ++linesSaid; }, "Der Arbeitsspeicher reicht nicht aus."_cp1252),
+                world, RunsOf("1"), [] { ++linesSaid; },
+                "Der Arbeitsspeicher reicht nicht aus."_cp1252),
             app::kExitNoGraphics);
   EXPECT_EQ(linesSaid, 1);
   EXPECT_EQ(toolkit.errors, 1);
@@ -341,6 +407,7 @@ TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
   DialogAnswers user{toolkit, {true, true, false}};
   user.Install();
   device.renderer.renderer = "llvmpipe (LLVM 15, \xC3\xBC)";  // UTF-8, as a driver gives it
+  device.renderer.softwareRenderer = true;
   device.onPresent = [this] {
     ++frames;
     device.hidden = frames > 30 && frames <= 45;  // in run 1 only
@@ -348,7 +415,7 @@ TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
     copies.otherRunning = frames > 210 && frames < 250;
     clock.now += 10;
   };
-  EXPECT_EQ(app::RunProgram(world, "1"), 0);
+  EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
   const encoding::Cp1252String warning =
       "Gezeichnet wird mit dem Software-Renderer llvmpipe (LLVM 15, ü), jeder Messwert gibt "
       "also die Leistung des Prozessors an, nicht die der Grafikkarte. "_cp1252 +
@@ -379,7 +446,7 @@ TEST_F(FlowFixture, AStandardOutputThatTakesNothingIsSaidOnceAndEndsWithOne) {
   fakes::FullOutput full;
   std::ostream fullOut(&full);
   app::World unwritable{toolkit, device, clock, copies, config, fullOut, err, 42};
-  EXPECT_EQ(app::RunProgram(unwritable, "1"), app::kExitOutputLost);
+  EXPECT_EQ(app::RunProgram(unwritable, RunsOf("1")), app::kExitOutputLost);
   EXPECT_EQ(user.shown, 2u) << "both runs and their dialogs";
   EXPECT_EQ(err.str(),
             "grafikkarten-benchmark: Die Standardausgabe nimmt nichts mehr an (ein voller "
@@ -435,7 +502,7 @@ TEST_F(FlowFixture, HintGateTable) {
     };
     frames = 0;
     app::World started{gate, device, clock, copies, home, out, err, 7};
-    EXPECT_EQ(app::RunProgram(started, "1"), 0);
+    EXPECT_EQ(app::RunProgram(started, RunsOf("1")), 0);
 
     const auto& log = gate.log;
     const auto hint = std::find(log.begin(), log.end(),
@@ -474,7 +541,7 @@ TEST_F(FlowFixture, ATickBeforeCancellingSkipsTheHintAtTheNextStart) {
     };
     again.onPoll = [&] { again.events.push_back({EventKind::Shortcut, 0, 1}); };
     app::World started{again, device, clock, copies, home, out, err, 7};
-    EXPECT_EQ(app::RunProgram(started, "1"), 0);
+    EXPECT_EQ(app::RunProgram(started, RunsOf("1")), 0);
     EXPECT_EQ(again.log[3], "image splash");
     EXPECT_EQ(again.log[8],
               firstStart ? "open 1000 400x150 'Grafikkarten-Benchmark | Tessolar' titled owner 0"
@@ -504,7 +571,7 @@ TEST_F(FlowFixture, ATickThatCannotBeStoredIsSaidOnStderr) {
     gate.onPoll = [&] { gate.events.push_back({EventKind::Shortcut, 0, 1}); };
     std::ostringstream gateErr;
     app::World started{gate, device, clock, copies, home, out, gateErr, 7};
-    EXPECT_EQ(app::RunProgram(started, "1"), 0);
+    EXPECT_EQ(app::RunProgram(started, RunsOf("1")), 0);
     EXPECT_EQ(gateErr.str(),
               "grafikkarten-benchmark: Die Einstellung wurde nicht gespeichert. Die Datei " +
                   path +

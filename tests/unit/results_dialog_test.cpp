@@ -66,6 +66,8 @@ TEST(ResultsDialog, UserActionsTable) {
       {"close request for the benchmark window", {"close owner"}, End},
       {"the benchmark window's Escape does nothing",
        {"escape in owner", "click 'Wiederholen'"}, Repeat},
+      {"another window's shortcut is not the dialog's, whatever its number",
+       {"dialog's escape number in owner", "click 'Wiederholen'"}, Repeat},
       {"click Wiederholen", {"click 'Wiederholen'"}, Repeat},
       {"click Beenden", {"click 'Beenden'"}, End},
       {"clicks elsewhere and timers are ignored",

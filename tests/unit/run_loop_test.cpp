@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "bench/progress_title.h"
-#include "bench/run_duration.h"
 #include "fakes/fake_device.h"
 #include "fakes/fake_toolkit.h"
 #include "fakes/scripted_clock.h"
@@ -18,41 +17,6 @@ namespace {
 using bench::RunOutcome;
 using seams::Event;
 using seams::EventKind;
-
-TEST(ReadRunDuration, FirstArgumentTable) {
-  struct Row {
-    const char* argument;
-    std::int32_t expected;
-  };
-  const Row rows[] = {
-      {nullptr, 10000},          {"", 10000},
-      {"5", 5000},               {"2.5", 2000},
-      {"2,5", 2000},             {"$A", 10000},
-      {"$a", 10000},             {"%11", 3000},
-      {" 7", 7000},              {"\t 7", 7000},
-      {"12abc", 12000},          {"1e3", 1000},
-      {"0x10", 0},               {"0", 0},
-      {"abc", 0},                {"- 7", 0},
-      {"-", 0},                  {"+4", 4000},
-      {"-1", -1000},             {"2147483", 2147483000},
-      {"2147484", -2147483296},  {"3000000", -1294967296},
-      {"5000000", 705032704},    {"%12", 1000},  // the 2 is no binary digit
-      {"$FFFFFFFFFFFFFFFF", -1000},  // 64-bit value -1
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.argument == nullptr ? "(none)" : row.argument);
-    EXPECT_EQ(bench::ReadRunDuration(row.argument), row.expected);
-  }
-}
-
-TEST(ReadRunDuration, HugeNumbersWrapWithoutFailing) {
-  // 10^23 mod 2^64, times 1000, low 32 bits: the reading wraps and never fails.
-  const std::uint64_t wrapped = 200376420520689664ull;  // 10^23 mod 2^64
-  EXPECT_EQ(static_cast<std::uint64_t>(bench::ReadLenientInteger("100000000000000000000000")),
-            wrapped);
-  EXPECT_EQ(bench::ReadRunDuration("100000000000000000000000"),
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapped * 1000u)));
-}
 
 TEST(ProgressTitle, PercentTable) {
   struct Row {
@@ -189,6 +153,11 @@ TEST_F(RunFixture, StopRequestsEndTheRunAfterTheCurrentFrame) {
       {"other shortcut", {EventKind::Shortcut, 0, 0}, RunOutcome::Finished},
       {"timer", {EventKind::Timer, 0, 3}, RunOutcome::Finished},
       {"control", {EventKind::ControlActivated, 0, 101}, RunOutcome::Finished},
+      {"another window's close request", {EventKind::CloseRequest, 7, 0}, RunOutcome::Finished},
+      {"a close request for every window", {EventKind::CloseRequest, seams::kEveryWindow, 0},
+       RunOutcome::Stopped},
+      {"another window's shortcut of the same number", {EventKind::Shortcut, 7, 1},
+       RunOutcome::Finished},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -232,6 +201,34 @@ TEST_F(RunFixture, HiddenFramesCountTheirTimeAndTheNextRunStartsFromZero) {
   EXPECT_EQ(Run(200), RunOutcome::Finished);
   EXPECT_EQ(state.HiddenFrames, 0);
   EXPECT_EQ(state.HiddenMs, 0);
+}
+
+// A device lost for good ends the run at the frame that found it, before that frame is
+// counted, timed or shown in the title, and whatever the events say; a lost device stays lost.
+TEST_F(RunFixture, ALostDeviceEndsTheRunAtOnceWithoutCountingTheFrame) {
+  for (const int lostAt : {1, 20, 27}) {
+    SCOPED_TRACE(lostAt);
+    frames = 0;
+    toolkit.titles.clear();
+    device.lost = false;
+    scene.DeviceLost = false;
+    device.onPresent = [this, lostAt] {
+      ++frames;
+      device.lost = frames >= lostAt;
+      device.hidden = frames > 10;  // a lost frame is not a hidden one
+      clock.now += 10;
+    };
+    toolkit.onPoll = [this] { toolkit.events.push_back({EventKind::Timer, 0, 3}); };
+    EXPECT_EQ(Run(1000), RunOutcome::DeviceLost);
+    EXPECT_EQ(frames, lostAt);
+    EXPECT_EQ(state.FrameCount, lostAt - 1);
+    EXPECT_EQ(state.FrameSamples.size(), static_cast<std::size_t>((lostAt - 1) / 20));
+    EXPECT_EQ(state.HiddenFrames, std::max(0, lostAt - 1 - 10));
+    EXPECT_EQ(toolkit.titles.size(), static_cast<std::size_t>(lostAt - 1));
+    EXPECT_TRUE(scene.DeviceLost);
+  }
+  EXPECT_EQ(Run(1000), RunOutcome::DeviceLost) << "the next run ends at its first frame";
+  EXPECT_EQ(state.FrameCount, 0);
 }
 
 TEST(DrawTestFrame, ClearsDrawsHundredQuadsAndPresents) {

@@ -109,14 +109,14 @@ TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
   EXPECT_NE(bench::WrongPictureNote(3, check).Bytes().find("(25,00 % der Pixel weichen ab, um bis "
                                                            "zu 97 von 255 Stufen)"),
             std::string::npos);
-  EXPECT_NE(bench::DisplayRateNote(1, 143.856, 2)
+  EXPECT_NE(bench::DisplayRateNote(1, 143.856, 2, "Schalten Sie sie ab."_cp1252)
                 .Bytes()
                 .find("der Hälfte der Bildwiederholrate (143,86 Hz)"_cp1252.Bytes()),
             std::string::npos);
   for (const encoding::Cp1252String& text :
        {bench::HiddenRunNote(4, 10), bench::SmallSurfaceNote(4, 1, 1),
-        bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1),
-        bench::DisplayRateNote(4, 60.0, 3), bench::CompositorNote(4, "xcompmgr"),
+        bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1, "Ab."_cp1252),
+        bench::DisplayRateNote(4, 60.0, 3, "Ab."_cp1252), bench::CompositorNote(4, "xcompmgr"),
         bench::OneBlockNote(4, 0.0f), bench::TooFewFramesNote(4, 19),
         bench::OtherCopyNote(4), bench::CoarseClockNote(4, 15, 0.25f, 100.0f, 1.0f)}) {
     const std::string_view note = text.Bytes();
@@ -170,6 +170,19 @@ struct QuietRun {
   bench::RunState state;
   bench::RunResults results;
 };
+
+// A figure at the display's rate ends with the device's own advice on vertical
+// synchronisation: the note itself names no driver.
+TEST(FinishedRunNotes, AFigureAtTheDisplayRateEndsWithTheDevicesAdvice) {
+  QuietRun run;
+  run.device.refreshHz = 9.95;
+  const std::vector<encoding::Cp1252String> notes = run.Notes();
+  ASSERT_EQ(notes.size(), 1u);
+  const encoding::Cp1252View advice = run.device.ApiTexts().vsyncAdvice;
+  ASSERT_FALSE(advice.empty());
+  EXPECT_EQ(notes[0], bench::DisplayRateNote(2, 9.95, 1, advice));
+  EXPECT_TRUE(notes[0].Bytes().ends_with(" " + std::string(advice.Bytes())));
+}
 
 // Too few frames for a block gives no figure at all; one block gives a spread of nothing.
 TEST(FinishedRunNotes, ARunOfNoBlockOrOneBlockIsSaidToMeasureLittle) {

@@ -116,4 +116,14 @@ TEST_F(CountedFrame, NothingIsSaidWithoutACount) {
   EXPECT_EQ(Note(), "") << "a pass that cannot begin: the quads were not dropped by the driver";
 }
 
+// A device lost at the counted frame's presentation may have counted anything: no count, no
+// note, and the scene knows the device is gone.
+TEST_F(CountedFrame, ADeviceLostAtTheCountedFrameGivesNoCountAndIsNoted) {
+  device.keepOneDrawIn = 100;
+  device.onPresent = [this] { device.lost = true; };
+  EXPECT_FALSE(bench::CountFrameWork(scene).has_value());
+  EXPECT_TRUE(scene.DeviceLost);
+  EXPECT_EQ(Note(), "");
+}
+
 }  // namespace

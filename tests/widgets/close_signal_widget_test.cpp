@@ -44,7 +44,7 @@ TEST(CloseSignals, ASignalIsACloseRequestNowAndForEveryWindowOpenedAfterIt) {
   EXPECT_TRUE(startup::CloseSignalCaught());
   const seams::Event first = NextCloseRequest(toolkit);
   EXPECT_EQ(first.kind, EventKind::CloseRequest);
-  EXPECT_EQ(first.window, seams::kNoOwner) << "belongs to no window: closing one keeps it";
+  EXPECT_EQ(first.window, seams::kEveryWindow) << "for every window: closing one keeps it";
   EXPECT_EQ(toolkit.PollEvent().kind, EventKind::None) << "one request per signal";
 
   // A loop that ignored it (the splash's) is followed by a window whose loop acts on it.
