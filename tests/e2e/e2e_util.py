@@ -964,4 +964,19 @@ def run_tests(own_displays=False):
     if not own_displays:
         require_display()
     BINARY, ARTIFACTS = binary, artifacts_dir()
-    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2,
+                  testRunner=unittest.TextTestRunner(resultclass=_TimedResult, verbosity=2))
+
+
+class _TimedResult(unittest.TextTestResult):
+    """Says after each test how long it took, so that CTest's log shows where an e2e test's
+    time goes."""
+
+    def startTest(self, test):
+        self._started = time.monotonic()
+        super().startTest(test)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.stream.writeln(f"    ({time.monotonic() - self._started:.1f} s)")
+        self.stream.flush()

@@ -7,6 +7,7 @@ session bus, the settings file replaced while the hint dialog is open.
 """
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -14,8 +15,9 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-# A limited run: Return every two seconds closes a message box or the results dialog.
+# A limited run: Return every second closes a message box or the results dialog.
 LIMITED_RUN_TIMEOUT = 90.0
+PRESS_EVERY = 1.0
 
 
 def dbus_processes(home):
@@ -43,16 +45,18 @@ def dbus_processes(home):
 class HardConditionsTest(unittest.TestCase):
 
     def run_pressing_return(self, app, timeout=LIMITED_RUN_TIMEOUT):
-        """Presses Return every two seconds into the active window until the program
-        ends; returns its exit code."""
+        """Presses Return every PRESS_EVERY seconds into the active window until the
+        program ends; returns its exit code as soon as it has one."""
         deadline = time.monotonic() + timeout
-        while app.running():
+        while True:
+            try:
+                return app.proc.wait(timeout=PRESS_EVERY)
+            except subprocess.TimeoutExpired:
+                pass
             if time.monotonic() > deadline:
                 app.kill()
                 self.fail(f"still running after {timeout} s\n{app.describe()}")
-            time.sleep(2.0)  # the pace of the presses, not a wait for anything
             u.run_tool("xdotool", "key", "Return", check=False)
-        return app.proc.returncode
 
     def test_address_space_limits_end_with_a_message_never_an_abort_or_a_hang(self):
         # 100000 KiB: Qt cannot start the thread of its D-Bus connection (it waited for

@@ -19,8 +19,8 @@ import unittest
 sys.dont_write_bytecode = True
 import e2e_util as u  # noqa: E402
 
-FIGURE_RE = re.compile(r" Lauf 1 : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)")
-HIDDEN_RE = re.compile(r"grafikkarten-benchmark: In Lauf 1 war das Benchmark-Fenster "
+FIGURE_RE = r" Lauf {run} : (?P<fps>NaN|\d+,\d\d) \( ± (?:NaN|\d+,\d\d) \)"
+HIDDEN_RE = re.compile(r"grafikkarten-benchmark: In Lauf (?P<run>\d+) war das Benchmark-Fenster "
                        r"(?P<s>\d+,\d\d) s lang nicht zu sehen .*weniger gut vergleichbar\.")
 
 # Long enough for several blocks of 20 frames at llvmpipe's 3-10 frames a second.
@@ -29,12 +29,13 @@ HIDE_AFTER = 3.0
 HIDE_FOR = 2.0
 
 
-def figure(app):
-    """The run's figure from stdout (frames per second); NaN when the run was too
+def figure(app, run):
+    """The figure of run `run` from stdout (frames per second); NaN when the run was too
     short for a block of 20 frames."""
+    pattern = re.compile(FIGURE_RE.format(run=run))
     deadline = time.monotonic() + 10.0
     while time.monotonic() < deadline:
-        m = FIGURE_RE.search(app.stdout())
+        m = pattern.search(app.stdout())
         if m:
             return float(m["fps"].replace(",", "."))
         time.sleep(0.1)
@@ -62,31 +63,47 @@ class HiddenWindowTest(unittest.TestCase):
         u.run_tool("xdotool", "windowactivate", "--sync", str(wid))
         return restored
 
-    def run_once(self, hide):
-        """One run of BAND_RUN_SECONDS, hidden for HIDE_FOR seconds when `hide`;
-        returns (figure, seconds from the first progress title to 100 %, app)."""
-        app, wid, watcher = self.start(BAND_RUN_SECONDS)
-        first = watcher.titles()[-1][0]
+    def run_once(self, app, wid, watcher, run, hide):
+        """Run `run` of BAND_RUN_SECONDS in the program's window, started by "Wiederholen"
+        after the first; hidden for HIDE_FOR seconds when `hide`. Returns (figure, seconds
+        from the run's first progress title to 100 %) with its results dialog active."""
+        since = 0.0
+        if run > 1:
+            since = time.monotonic()
+            u.press("shift+Tab", "Return")  # "Wiederholen" (the focus is on "Beenden")
+
+        def progress(ts):
+            return [(t_s, t) for t_s, t in ts if t_s > since and " - " in t]
+
+        def started(ts):
+            return any(not t.endswith(" 100 %") for _, t in progress(ts))
+
+        seen = watcher.wait_for(started, u.RUN_TIMEOUT)
+        self.assertIsNotNone(seen, f"run {run} did not start\n{app.describe()}")
+        first = next(t_s for t_s, t in progress(seen) if not t.endswith(" 100 %"))
         if hide:
             time.sleep(HIDE_AFTER)  # a span, not a wait: the shown stretch before hiding
             self.minimise(app, wid, HIDE_FOR)
-        done = watcher.wait_for(lambda ts: any(t.endswith(" 100 %") for _, t in ts),
-                                u.RUN_TIMEOUT)
-        self.assertIsNotNone(done, f"run did not end\n{app.describe()}")
-        end = next(ts for ts, t in done if t.endswith(" 100 %"))
-        fps = figure(app)
+        done = watcher.wait_for(
+            lambda ts: any(t_s > first and t.endswith(" 100 %") for t_s, t in progress(ts)),
+            u.RUN_TIMEOUT)
+        self.assertIsNotNone(done, f"run {run} did not end\n{app.describe()}")
+        end = next(t_s for t_s, t in progress(done) if t_s > first and t.endswith(" 100 %"))
+        fps = figure(app, run)
         # The notes follow the result line once the run's picture has been checked; the
         # results dialog comes after them.
-        u.wait_for_results_dialog(self, app, wid)
-        app.kill()  # its results dialog would be taken for the next run's window
-        return fps, end - first, app
+        u.wait_active(u.wait_for_results_dialog(self, app, wid))
+        return fps, end - first
 
     def test_figure_of_a_run_with_a_hidden_stretch_stays_in_band(self):
-        # Undisturbed, hidden, undisturbed: the host's drift over the three runs shows in
-        # the two undisturbed figures, and the band is taken around both of them.
-        plain1, took1, _ = self.run_once(hide=False)
-        hidden, took, app = self.run_once(hide=True)
-        plain2, took2, _ = self.run_once(hide=False)
+        # Undisturbed, hidden, undisturbed, in one window: the host's drift over the three
+        # runs shows in the two undisturbed figures, and the band is taken around both of
+        # them.
+        app, wid, watcher = self.start(BAND_RUN_SECONDS)
+        plain1, took1 = self.run_once(app, wid, watcher, 1, hide=False)
+        hidden, took = self.run_once(app, wid, watcher, 2, hide=True)
+        plain2, took2 = self.run_once(app, wid, watcher, 3, hide=False)
+        app.kill()
         figures = f"undisturbed {plain1}, {plain2}; hidden {hidden}"
         print(f"\n  {figures} (frames per second); runs took {took1:.2f}, {took:.2f}, "
               f"{took2:.2f} s", file=sys.stderr)
@@ -104,13 +121,14 @@ class HiddenWindowTest(unittest.TestCase):
         # more than 26 s when there was one).
         self.assertLess(took, BAND_RUN_SECONDS + 2.0, f"run took {took:.2f} s")
 
-        # One line on stderr names the hidden time; stdout only has its two lines.
-        notes = [ln for ln in app.stderr().splitlines() if HIDDEN_RE.fullmatch(ln)]
-        self.assertEqual(len(notes), 1, app.describe())
-        said = float(HIDDEN_RE.fullmatch(notes[0])["s"].replace(",", "."))
+        # One line on stderr names the hidden time, for run 2 alone; stdout has the
+        # renderer line and one line a run.
+        notes = [m for m in map(HIDDEN_RE.fullmatch, app.stderr().splitlines()) if m]
+        self.assertEqual([m["run"] for m in notes], ["2"], app.describe())
+        said = float(notes[0]["s"].replace(",", "."))
         # Counted in whole frames: a frame of up to a second (a loaded host) either way.
-        self.assertTrue(HIDE_FOR - 1.0 <= said <= HIDE_FOR + 2.0, notes[0])
-        self.assertEqual(len(app.stdout().splitlines()), 2, app.describe())
+        self.assertTrue(HIDE_FOR - 1.0 <= said <= HIDE_FOR + 2.0, notes[0][0])
+        self.assertEqual(len(app.stdout().splitlines()), 4, app.describe())
 
     def test_escape_right_after_the_restore_ends_the_program(self):
         app, wid, watcher = self.start(30)

@@ -26,6 +26,8 @@ ONE_BLOCK = (u.PREFIX + "In Lauf 1 wurde nur ein Block von 20 Bildern gemessen, 
 TOO_FEW_RE = re.compile(u.PREFIX + r"In Lauf 1 (?:wurde nur 1 Bild|wurden nur (?P<n>\d+) Bilder) "
                         r"gezeichnet, weniger als ein Block von 20 Bildern, daher hat der Lauf "
                         r"keinen Messwert \(NaN\)\. Ein längerer Lauf ergibt einen Messwert\.")
+# A run with a hidden stretch of 3 s after 1.5 s shown, and time for the rest.
+HIDDEN_RUN_SECONDS = 7
 HIDDEN_RE = re.compile(u.PREFIX + r"In Lauf 1 war das Benchmark-Fenster (?P<s>\d+,\d\d) s lang "
                        r"nicht zu sehen .*weniger gut vergleichbar\.")
 
@@ -117,9 +119,9 @@ class RunNotesTest(unittest.TestCase):
         print(f"\n  (seconds, frames) of the runs: {seen}", file=sys.stderr)
 
     def test_a_window_covered_by_another_program_counts_as_hidden(self):
-        app, wid = self.start(10)
+        app, wid = self.start(HIDDEN_RUN_SECONDS)
         client = u.window_geometry(wid)
-        time.sleep(2.0)  # a span, not a wait: the shown stretch of the run
+        time.sleep(1.5)  # a span, not a wait: the shown stretch of the run
         cover = subprocess.Popen(
             ["xlogo", "-geometry", "%dx%d+%d+%d" % (client.width + 80, client.height + 80,
                                                    max(client.x - 40, 0), max(client.y - 60, 0))])
@@ -134,36 +136,20 @@ class RunNotesTest(unittest.TestCase):
         display = u.Display(wm="fluxbox")
         display.__enter__()
         self.addCleanup(display.__exit__, None, None, None)
-        app, wid = self.start(10)
+        app, wid = self.start(HIDDEN_RUN_SECONDS)
         client = u.window_geometry(wid)
         screen_w, screen_h = u.screen_size()
-        time.sleep(2.0)  # a span, not a wait: the shown stretch of the run
+        time.sleep(1.5)  # a span, not a wait: the shown stretch of the run
         u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(screen_w + 100),
                    str(screen_h + 100))
         time.sleep(3.0)  # a span, not a wait: the stretch off the screen
         u.run_tool("xdotool", "windowmove", "--sync", str(wid), str(client.x), str(client.y))
         self.finish_hidden_for(app, 1.5, 5.0)  # hidden for 3 s
 
-    def test_a_compositing_manager_is_asked_to_step_aside_and_named(self):
-        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
-        self.addCleanup(compositor.wait)
-        self.addCleanup(compositor.kill)
-        # xcompmgr names the window that holds its compositing selection after itself.
-        u.wait_until(lambda: '"xcompmgr"' in u.run_tool("xwininfo", "-root", "-tree")
-                     or compositor.poll() is not None, u.START_TIMEOUT, "xcompmgr's window")
-        self.assertIsNone(compositor.poll(), "xcompmgr did not start")
-        app, wid = self.start(4)
-        bypass = u.run_tool("xprop", "-id", str(wid), "_NET_WM_BYPASS_COMPOSITOR")
-        self.assertIn("_NET_WM_BYPASS_COMPOSITOR(CARDINAL) = 1", bypass)
-        self.finish(app)
-        named = [ln for ln in notes(app) if "Compositing-Manager (xcompmgr)" in ln]
-        self.assertEqual(len(named), 1, app.describe())
-        self.assertTrue(named[0].startswith(u.PREFIX + "In Lauf 1 lief "), named[0])
-
     def test_a_compositing_manager_in_the_middle_of_a_run_is_named(self):
         # xcompmgr from 26 % to 69 % of the run: at neither end, the X server's notice of
         # the selection's new owner names it.
-        app, wid = self.start(10)
+        app, wid = self.start(6)
         watcher = u.TitleWatcher(wid)
         self.addCleanup(watcher.stop)
 
@@ -192,9 +178,25 @@ class RunNotesTest(unittest.TestCase):
                                  "gut vergleichbar. Schalten Sie das Compositing für die "
                                  "Messung ab."], app.describe())
 
-    def test_a_surface_reduced_by_the_scale_factor_is_named_with_its_size(self):
+    def test_a_compositing_manager_and_a_surface_reduced_by_the_scale_factor_are_named(self):
+        # Two notes of one run that do not touch each other: the compositing manager that
+        # ran from the start (asked to step aside), and the surface the scale factor left
+        # smaller than 512 x 512 on a 1280 x 1024 screen.
+        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
+        self.addCleanup(compositor.wait)
+        self.addCleanup(compositor.kill)
+        # xcompmgr names the window that holds its compositing selection after itself.
+        u.wait_until(lambda: '"xcompmgr"' in u.run_tool("xwininfo", "-root", "-tree")
+                     or compositor.poll() is not None, u.START_TIMEOUT, "xcompmgr's window")
+        self.assertIsNone(compositor.poll(), "xcompmgr did not start")
         app, wid = self.start(4, extra_env={"QT_SCALE_FACTOR": "2"})
+        bypass = u.run_tool("xprop", "-id", str(wid), "_NET_WM_BYPASS_COMPOSITOR")
+        self.assertIn("_NET_WM_BYPASS_COMPOSITOR(CARDINAL) = 1", bypass)
         self.finish(app)
+        named = [ln for ln in notes(app) if "Compositing-Manager (xcompmgr)" in ln]
+        self.assertEqual(len(named), 1, app.describe())
+        self.assertTrue(named[0].startswith(u.PREFIX + "In Lauf 1 lief "), named[0])
+
         size = u.renderer_fields(app.stdout().splitlines()[0])["size"]
         width, height = (int(v) for v in size.split("x"))
         self.assertLess(height, 512, "run this on a 1280 x 1024 screen")
