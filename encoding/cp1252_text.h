@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "encoding/utf8_scan.h"
 
@@ -64,7 +65,8 @@ constexpr std::strong_ordering operator<=>(Cp1252View a, Cp1252View b) {
 class Cp1252String {
  public:
   Cp1252String() = default;
-  Cp1252String(Cp1252View text) : m_bytes(text.Bytes()) {}  // NOLINT: as a literal reads
+  // Implicit, so that a literal or a view is a string where one is wanted.
+  Cp1252String(Cp1252View text) : m_bytes(text.Bytes()) {}
 
   static Cp1252String FromBytes(std::string bytes) {
     Cp1252String text;
@@ -73,7 +75,8 @@ class Cp1252String {
   }
 
   Cp1252View View() const { return Cp1252View::FromBytes(m_bytes); }
-  operator Cp1252View() const { return View(); }  // NOLINT: a string lends its view freely
+  // Implicit, as std::string lends a std::string_view: the view lives as long as the string.
+  operator Cp1252View() const { return View(); }
   std::string_view Bytes() const { return m_bytes; }
   bool empty() const { return m_bytes.empty(); }
   std::size_t size() const { return m_bytes.size(); }
@@ -110,7 +113,8 @@ namespace literal_detail {
 template <std::size_t N>
 struct Utf8Literal {
   char bytes[N] = {};
-  consteval Utf8Literal(const char (&text)[N]) {  // NOLINT: made from the literal itself
+  // Implicit: the literal operator template deduces it from the string literal.
+  consteval Utf8Literal(const char (&text)[N]) {
     for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
   }
 };
