@@ -10,8 +10,8 @@
 # The version is the upstream part of the top entry's (0.1): the Debian revision after the
 # hyphen counts changes of the packaging only. The release date is the one of the oldest entry
 # of that upstream version, the entry that released it (2026-12-12), so a packaging change moves
-# neither. Sets CHANGELOG_VERSION (0.1), CHANGELOG_DATE (2026-12-12) and CHANGELOG_MONTH_DE
-# (Dezember 2026, for the manual page). CMake configures again when the file changes.
+# neither. Sets CHANGELOG_VERSION (0.1), CHANGELOG_DATE (2026-12-12), CHANGELOG_MONTH_DE
+# and CHANGELOG_MONTH_EN (Dezember 2026, December 2026, for the manual pages). CMake configures again when the file changes.
 set(_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_changelog})
 file(STRINGS ${_changelog} _lines)
@@ -66,3 +66,7 @@ endif()
 set(CHANGELOG_DATE ${_year}-${_month}-${_day})
 list(GET _months_de ${_index} _month_de)
 set(CHANGELOG_MONTH_DE "${_month_de} ${_year}")
+set(_months_en January February March April May June July August September October November
+               December)
+list(GET _months_en ${_index} _month_en)
+set(CHANGELOG_MONTH_EN "${_month_en} ${_year}")

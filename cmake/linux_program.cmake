@@ -58,11 +58,15 @@ endforeach()
 install(FILES assets/src/app_icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${APP_ID}.svg)
 
-# The manual page and the AppStream data carry the version and date of debian/changelog.
-# The page is installed plain; a Debian package compresses it (dh_compress).
+# The manual pages and the AppStream data carry the version and date of debian/changelog.
+# The English page goes to man1, where man finds it for every language without a page of its
+# own; the German one to de/man1. The pages are installed plain; a Debian package compresses
+# them (dh_compress).
 set(docs ${PROJECT_BINARY_DIR}/packaging)
+configure_file(packaging/${PACKAGE_NAME}.en.1 ${docs}/en/${PACKAGE_NAME}.1 @ONLY)
 configure_file(packaging/${PACKAGE_NAME}.1 ${docs}/${PACKAGE_NAME}.1 @ONLY)
 configure_file(assets/${APP_ID}.metainfo.xml ${docs}/${APP_ID}.metainfo.xml @ONLY)
-install(FILES ${docs}/${PACKAGE_NAME}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${docs}/en/${PACKAGE_NAME}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${docs}/${PACKAGE_NAME}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${docs}/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -61,7 +61,7 @@ VIAddVersionKey /LANG=1031 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1031 "FileDescription" "Installationsprogramm des ${PRODUCT}s"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1031 "LegalCopyright" "2026 Die Entwickler des ${PRODUCT}s; GPL-3.0-or-later"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 Die Entwickler des ${PRODUCT}s; GPL-3.0-or-later"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -216,19 +216,20 @@ Function ModePage
   !insertmacro MUI_HEADER_TEXT "Benutzer" "Für wen soll der ${PRODUCT} installiert werden?"
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 30u "Für alle Benutzer installiert, steht der ${PRODUCT} im \
-Startmenü jedes Benutzers dieses Computers. Nur für Sie installiert, liegt er in Ihrem \
-Benutzerordner und steht nur in Ihrem Startmenü; dazu sind keine Administratorrechte nötig."
+  ${NSD_CreateLabel} 0 0 100% 40u "Für alle Benutzer installiert, steht der ${PRODUCT} im \
+Startmenü jedes Benutzers dieses Computers; das erfordert Administratorrechte. Nur für Sie \
+installiert, liegt er in Ihrem Benutzerordner und steht nur in Ihrem Startmenü; das geht auch \
+ohne Administratorrechte."
   Pop $0
-  ${NSD_CreateRadioButton} 10u 38u -10u 12u "Für alle Benutzer dieses Computers"
+  ${NSD_CreateRadioButton} 10u 46u -10u 12u "Für alle Benutzer dieses Computers"
   Pop $ModeAllUsers
   UserInfo::GetName
   Pop $1
-  ${NSD_CreateRadioButton} 10u 54u -10u 12u "Nur für mich ($1)"
+  ${NSD_CreateRadioButton} 10u 62u -10u 12u "Nur für mich ($1)"
   Pop $ModeCurrentUser
   ${If} $IsAdmin != 1
     EnableWindow $ModeAllUsers 0
-    ${NSD_CreateLabel} 0 76u 100% 30u "Für alle Benutzer können nur Administratoren \
+    ${NSD_CreateLabel} 0 84u 100% 30u "Für alle Benutzer können nur Administratoren \
 installieren. Starten Sie dazu das Installationsprogramm mit „Als Administrator ausführen“ \
 (im Kontextmenü der Datei)."
     Pop $0

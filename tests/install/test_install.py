@@ -3,7 +3,9 @@
 manual page, menu entry, icons and AppStream data where a desktop finds them, and nothing
 that only a Debian package carries (copyright, changelog.Debian, lintian overrides); the
 desktop files pass their validators, the AppStream release is the version and date of
-debian/changelog, and the manual page renders without warnings or hyphenated line ends.
+debian/changelog, and the manual pages, English in man1 and German in de/man1, carry that
+version and date, render without warnings or hyphenated line ends, put two spaces after each
+sentence and have the same sections and items.
 
     python3 tests/install/test_install.py --build build
 """
@@ -24,6 +26,19 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 BUILD = None
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+MONTHS_EN = ("January February March April May June July August September October November "
+             "December").split()
+MONTHS_DE = ("Januar Februar März April Mai Juni Juli August September Oktober November "
+             "Dezember").split()
+# The installed manual pages: (language, folder below share/man, month names, headings).
+MANUAL_PAGES = (
+    ("en", "man1", MONTHS_EN,
+     ("SYNOPSIS", "OPTIONS", "RESULTS", "FILES", "ENVIRONMENT", "NOTES ON THE FIGURES",
+      "EXIT STATUS")),
+    ("de", os.path.join("de", "man1"), MONTHS_DE,
+     ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
+      "ANMERKUNGEN ZU DEN MESSWERTEN", "RÜCKGABEWERT")),
+)
 
 
 def changelog_release():
@@ -54,6 +69,17 @@ def broken_line_ends(text):
         elif re.search(r"[^\W\d_]-$", stripped) and following[:1].islower():
             broken.append(stripped)
     return broken
+
+
+def sentence_spacing_faults(text):
+    """Places in rendered text where a sentence ends and the next begins after one space
+    (the source goes on on the same line), or where a full stop inside a sentence is
+    followed by two (an abbreviation or a quotation ending a source line without \\&). A
+    full stop followed by a closing quotation mark and one space ends a quoted text, not
+    the sentence: „anzeigen.“ stellt."""
+    single = re.findall(r"\w[.!?][)\]\"'”’]* [A-ZÄÖÜ]\S*", text)
+    double = re.findall(r"\w[.][)\]\"'”’“]*  [a-zäöüß(]\S*", text)
+    return single + double
 
 
 def render_manual_page(page, width):
@@ -106,6 +132,7 @@ class InstallTest(unittest.TestCase):
                        for d, _, files in os.walk(self.prefix) for f in files)
         want = sorted(["bin/grafikkarten-benchmark",
                        "share/man/man1/grafikkarten-benchmark.1",
+                       "share/man/de/man1/grafikkarten-benchmark.1",
                        f"share/applications/{APP_ID}.desktop",
                        f"share/metainfo/{APP_ID}.metainfo.xml",
                        f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"]
@@ -192,34 +219,73 @@ class InstallTest(unittest.TestCase):
                                                     f"{res.stderr}")
                 self.assertNotIn("error", (res.stdout + res.stderr).lower())
 
-    def test_manual_page_renders_in_german_without_warnings(self):
-        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1")
-        with open(page, encoding="utf-8") as f:
-            source = f.read()
-        self.assertNotIn("@", source, "a placeholder was left unconfigured")
-        res = render_manual_page(page, 80)
-        self.assertEqual((res.returncode, res.stderr), (0, ""))
-        for heading in ("ÜBERSICHT", "OPTIONEN", "ERGEBNIS", "DATEIEN", "UMGEBUNG",
-                        "ANMERKUNGEN ZU DEN MESSWERTEN", "RÜCKGABEWERT"):
-            self.assertRegex(res.stdout, rf"(?m)^{heading}$")
-        for name in ("HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
-                     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "DRI_PRIME", "--help", "--version"):
-            self.assertTrue(re.search(rf"(?m)^       ([\w-]+, )*{name}(,| |$)", res.stdout), name)
-        for code in ("0", "2", "3"):
-            self.assertTrue(re.search(rf"(?m)^       {code}      \S", res.stdout), code)
-        # The result line as printed, with its leading blank; a shell keeps '$1E' whole.
-        self.assertIn("\n\\ Lauf 2 : 9,78 ( \\(+- 0,41 )\n", source)
-        self.assertNotRegex(res.stdout, r"(?<!')\$1E")
-        for line in res.stdout.splitlines():
-            self.assertLessEqual(len(line), 80, line)
+    def manual_page(self, folder):
+        return self.path("share", "man", folder, "grafikkarten-benchmark.1")
 
-    def test_manual_page_has_no_hyphenated_line_ends(self):
-        page = self.path("share", "man", "man1", "grafikkarten-benchmark.1")
-        for width in (72, 80):
-            with self.subTest(width=width):
-                res = render_manual_page(page, width)
-                self.assertEqual(res.returncode, 0, res.stderr)
-                self.assertEqual(broken_line_ends(res.stdout), [])
+    def test_manual_pages_render_without_warnings(self):
+        version, date = changelog_release()
+        year, month = date[:4], int(date[5:7])
+        for lang, folder, months, headings in MANUAL_PAGES:
+            with self.subTest(lang=lang):
+                page = self.manual_page(folder)
+                with open(page, encoding="utf-8") as f:
+                    source = f.read()
+                self.assertNotIn("@", source, "a placeholder was left unconfigured")
+                res = render_manual_page(page, 80)
+                self.assertEqual((res.returncode, res.stderr), (0, ""))
+                for heading in headings:
+                    self.assertRegex(res.stdout, rf"(?m)^{heading}$")
+                for name in ("HOME", "XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY",
+                             "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+                             "DRI_PRIME", "--help", "--version"):
+                    self.assertTrue(re.search(rf"(?m)^       ([\w-]+, )*{name}(,| |$)",
+                                              res.stdout), name)
+                for code in ("0", "2", "3"):
+                    self.assertTrue(re.search(rf"(?m)^       {code}      \S", res.stdout), code)
+                # The result line as printed, with its leading blank; a shell keeps '$1E'
+                # whole.
+                self.assertIn("\n\\ Lauf 2 : 9,78 ( \\(+- 0,41 )\n", source)
+                self.assertNotRegex(res.stdout, r"(?<!')\$1E")
+                for line in res.stdout.splitlines():
+                    self.assertLessEqual(len(line), 80, line)
+                # The footer: the program's version and the month of its release.
+                footer = res.stdout.rstrip().splitlines()[-1]
+                self.assertRegex(footer, rf"^Grafikkarten-Benchmark {re.escape(version)} +"
+                                         rf"{months[month - 1]} {year} ")
+
+    def test_manual_pages_have_no_hyphenated_line_ends(self):
+        for lang, folder, _, _ in MANUAL_PAGES:
+            for width in (72, 80):
+                with self.subTest(lang=lang, width=width):
+                    res = render_manual_page(self.manual_page(folder), width)
+                    self.assertEqual(res.returncode, 0, res.stderr)
+                    self.assertEqual(broken_line_ends(res.stdout), [])
+
+    def test_manual_pages_put_two_spaces_after_each_sentence(self):
+        for lang, folder, _, _ in MANUAL_PAGES:
+            for width in (72, 80):
+                with self.subTest(lang=lang, width=width):
+                    res = render_manual_page(self.manual_page(folder), width)
+                    self.assertEqual(res.returncode, 0, res.stderr)
+                    self.assertEqual(sentence_spacing_faults(res.stdout), [])
+
+    def test_manual_pages_have_the_same_sections_and_items(self):
+        # A translation that lost or gained a section, an option, a variable or a note.
+        def outline(folder):
+            with open(self.manual_page(folder), encoding="utf-8") as f:
+                source = f.read()
+            return (re.findall(r"(?m)^\.(SH|TP|IP|RS|RE|EX)\b", source),
+                    re.findall(r"(?m)^\.TP\n\.B[RI]? (.*)", source))
+        (_, english, _, _), (_, german, _, _) = MANUAL_PAGES
+        self.assertEqual(outline(english), outline(german))
+
+    def test_spacing_check_sees_sentences_run_together(self):
+        text = ("       Dann öffnet das Programm ein Fenster.  Je Bild wird\n"
+                "       das Kästchen „Diese Meldung nicht mehr anzeigen.“ stellt ihn ab\n"
+                "       the box “Diese Meldung nicht mehr anzeigen.”  (do not show) turns\n"
+                "       gezeichnet. Gemessen wird also der Pixeldurchsatz\n")
+        self.assertEqual(sentence_spacing_faults(text),
+                         ["t. Gemessen", "n.”  (do"])
 
     def test_hyphenation_check_sees_broken_words(self):
         text = ("       geteilt durch das Mittel dieser Zeiten.  Bilder nach  dem  let\u2010\n"

@@ -163,14 +163,14 @@ def installations():
                   for e in product_entries(keys))
 
 
-def version_resource(path):
-    """The "ProductVersion" string of a PE file's version resource, or None."""
+def version_resource(path, key="ProductVersion"):
+    """The string `key` of a PE file's version resource, or None."""
     with open(path, "rb") as f:
         data = f.read()
-    at = data.find("ProductVersion\0".encode("utf-16-le"))
+    at = data.find(f"{key}\0".encode("utf-16-le"))
     if at < 0:
         return None
-    at += len("ProductVersion\0") * 2
+    at += len(f"{key}\0") * 2
     while data[at:at + 2] == b"\0\0":
         at += 2
     end = at
@@ -327,6 +327,11 @@ class Packages(unittest.TestCase):
 
     def test_upgrade_run_and_uninstall(self):
         self.assertEqual(version_resource(self.setup), self.version)
+        # The copyright sign as Explorer's file properties show it, for the installer and the
+        # program alike (each resource is compiled from a file of its own encoding).
+        copyright_line = "\u00a9 2026 Die Entwickler des Grafikkarten-Benchmarks; GPL-3.0-or-later"
+        for path in (self.setup, e2e_util.BINARY):
+            self.assertEqual(version_resource(path, "LegalCopyright"), copyright_line, path)
         self.assertEqual(install(self.old_setup), 0)
         self.assertEqual([e["DisplayVersion"] for e in product_entries()], [self.old_version])
 
