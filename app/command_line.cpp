@@ -4,7 +4,7 @@
 
 #include "app/output_lines.h"
 #include "app/run_length_note.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
 
 #ifndef BENCH_VERSION
@@ -12,6 +12,9 @@
 #endif
 
 namespace app {
+
+using namespace encoding::literals;
+
 namespace {
 
 Request ReadRequest(std::string_view first) {
@@ -26,7 +29,7 @@ Request ReadRequest(std::string_view first) {
 
 }  // namespace
 
-Options ReadOptions(int argc, const char* const* argv, std::string_view optionAdvice) {
+Options ReadOptions(int argc, const char* const* argv, encoding::Cp1252View optionAdvice) {
   Options options;
   if (argc < 2 || argv[1] == nullptr) return options;
   const std::string_view first = argv[1];
@@ -41,12 +44,15 @@ Options ReadOptions(int argc, const char* const* argv, std::string_view optionAd
   return options;
 }
 
-std::optional<std::string> CommandLineAnswer(const Options& options, std::string_view usage) {
+std::optional<encoding::Cp1252String> CommandLineAnswer(const Options& options,
+                                                        encoding::Cp1252View usage) {
   switch (options.request) {
     case Request::Help:
-      return std::string(usage);
+      return encoding::Cp1252String(usage);
     case Request::Version:
-      return "Grafikkarten-Benchmark " BENCH_VERSION "\n";
+      // The version is ASCII, as debian/changelog writes it.
+      return "Grafikkarten-Benchmark "_cp1252 +
+             encoding::Cp1252View::FromBytes(BENCH_VERSION) + "\n"_cp1252;
     case Request::Run:
       break;
   }
@@ -54,12 +60,13 @@ std::optional<std::string> CommandLineAnswer(const Options& options, std::string
 }
 
 std::optional<int> AnswerCommandLine(const Options& options, std::ostream& out,
-                                     std::ostream& err, std::string_view usage) {
-  std::optional<std::string> answer = CommandLineAnswer(options, usage);
+                                     std::ostream& err, encoding::Cp1252View usage) {
+  const std::optional<encoding::Cp1252String> answer = CommandLineAnswer(options, usage);
   if (!answer) return std::nullopt;
+  std::string text = encoding::Cp1252ToUtf8(*answer);
   // Every answer ends with a line end, which WriteOutputLine adds.
-  if (!answer->empty() && answer->back() == '\n') answer->pop_back();
-  WriteOutputLine(out, err, encoding::Cp1252ToUtf8(*answer));
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  WriteOutputLine(out, err, text);
   return ExitCodeAfterOutput(out, 0);
 }
 

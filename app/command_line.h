@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bench/run_duration.h"
+#include "encoding/cp1252_text.h"
 
 namespace app {
 
@@ -22,25 +23,25 @@ struct Options {
   // without one or with an empty one.
   std::int32_t runDurationMs = bench::kDefaultRunDurationMs;
   // How the first argument was read as the run length when it is not a plain number of
-  // seconds (app/run_length_note.h): one line of code page 1252 text without the program's
-  // prefix; empty for a plain number, for no argument and for a request.
-  std::string runLengthNote;
+  // seconds (app/run_length_note.h): one line of text without the program's prefix; empty
+  // for a plain number, for no argument and for a request.
+  encoding::Cp1252String runLengthNote;
 };
 
 // Reads `argv` (UTF-8, as the system split the command line, before a toolkit takes its own
 // options out). `optionAdvice` ends the run-length note when the first argument looks like an
-// option: what to write instead on this platform (code page 1252).
-Options ReadOptions(int argc, const char* const* argv, std::string_view optionAdvice);
+// option: what to write instead on this platform.
+Options ReadOptions(int argc, const char* const* argv, encoding::Cp1252View optionAdvice);
 
-// The answer to "--help" (`usage`, the platform's text) or "--version", code page 1252;
-// nothing for a run.
-std::optional<std::string> CommandLineAnswer(const Options& options, std::string_view usage);
+// The answer to "--help" (`usage`, the platform's text) or "--version"; nothing for a run.
+std::optional<encoding::Cp1252String> CommandLineAnswer(const Options& options,
+                                                        encoding::Cp1252View usage);
 
 // Answers "--help" and "--version" on `out` (UTF-8) without touching the window system and
 // returns the exit code: 0, or kExitOutputLost after a line on `err` when `out` did not take
 // the answer. For a run it writes nothing and returns no value.
 std::optional<int> AnswerCommandLine(const Options& options, std::ostream& out,
-                                     std::ostream& err, std::string_view usage);
+                                     std::ostream& err, encoding::Cp1252View usage);
 
 // The run-length note, when there is one, on `err` as UTF-8 with the program's prefix.
 void SayRunLengthNote(std::ostream& err, const Options& options);

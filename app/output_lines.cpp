@@ -6,14 +6,16 @@
 
 namespace app {
 
+using namespace encoding::literals;
+
 void WriteOutputLine(std::ostream& out, std::ostream& err, std::string_view utf8Line) {
   const bool wasTaken = !out.fail();
   out << utf8Line << std::endl;
   if (wasTaken && out.fail()) {
     encoding::WriteMessageLine(
         err,
-        "Die Standardausgabe nimmt nichts mehr an (ein voller Datentr\xE4ger oder eine Pipe "
-        "ohne Leser). Was dort stehen sollte, geht verloren; der R\xFC" "ckgabewert ist 1.");
+        "Die Standardausgabe nimmt nichts mehr an (ein voller Datenträger oder eine Pipe "
+        "ohne Leser). Was dort stehen sollte, geht verloren; der Rückgabewert ist 1."_cp1252);
   }
 }
 

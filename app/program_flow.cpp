@@ -16,7 +16,7 @@
 #include "bench/run_notes.h"
 #include "bench/run_statistics.h"
 #include "bench/test_scene.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
 #include "ui/hint_dialog.h"
 #include "ui/object_numbers.h"
@@ -25,22 +25,24 @@
 #include "ui/window_titles.h"
 
 namespace app {
+
+using namespace encoding::literals;
+
 namespace {
 
 constexpr int kBenchWindowSize = 512;
 
 // A failure that leaves nothing to measure: said in a message box and on stderr.
-// `message` is code page 1252 text, like every text the toolkit shows.
-void SayNoGraphics(World& world, std::string_view message) {
+void SayNoGraphics(World& world, encoding::Cp1252View message) {
   encoding::WriteMessageLine(world.err, message);
-  world.toolkit.ShowError(message);
+  world.toolkit.ShowError(ui::kWindowTitle, message);
 }
 
 // A device lost for good ends the program: said on stderr and in a message box.
 int SayDeviceLost(World& world) {
-  const std::string_view message = world.device.ApiTexts().deviceLost;
+  const encoding::Cp1252View message = world.device.ApiTexts().deviceLost;
   encoding::WriteMessageLine(world.err, message);
-  world.toolkit.ShowError(message);
+  world.toolkit.ShowError(ui::kWindowTitle, message);
   return kExitDisplayLost;
 }
 
@@ -84,21 +86,24 @@ struct BenchWindow {
   seams::Size client;  // the surface's size in pixels
   // The warning that a software renderer draws, for every results dialog; empty when the
   // graphics card draws.
-  std::string rendererWarning;
+  encoding::Cp1252String rendererWarning;
 };
 
 // The renderer line on stdout. When the figures will be the processor's rather than the
-// graphics card's, a warning on stderr, which is returned (code page 1252) for the results
-// dialog; else nothing is returned.
-std::string SayRenderer(World& world, seams::Size client) {
+// graphics card's, a warning on stderr, which is returned for the results dialog; else
+// nothing is returned.
+encoding::Cp1252String SayRenderer(World& world, seams::Size client) {
   const seams::GraphicsApiTexts& texts = world.device.ApiTexts();
   const seams::RendererInfo info = world.device.Renderer();
   WriteOutputLine(world.out, world.err, RendererLine(texts.api, info, client));
   if (!info.softwareRenderer) return {};
-  const std::string warning =
-      "Gezeichnet wird mit dem Software-Renderer " + encoding::Utf8ToCp1252(info.renderer) +
-      ", jeder Messwert gibt also die Leistung des Prozessors an, nicht die der Grafikkarte. " +
-      std::string(texts.measureCard);
+  // The driver names its renderer in UTF-8.
+  encoding::Cp1252String warning =
+      "Gezeichnet wird mit dem Software-Renderer "_cp1252 +
+      encoding::Utf8ToCp1252(info.renderer) +
+      ", jeder Messwert gibt also die Leistung des Prozessors an, nicht die der "
+      "Grafikkarte. "_cp1252 +
+      texts.measureCard;
   encoding::WriteMessageLine(world.err, warning);
   return warning;
 }
@@ -115,7 +120,7 @@ std::optional<BenchWindow> OpenBenchWindow(World& world) {
     SayNoGraphics(world, world.device.ApiTexts().noSurface);
     return std::nullopt;
   }
-  std::string rendererWarning = SayRenderer(world, client);
+  encoding::Cp1252String rendererWarning = SayRenderer(world, client);
   toolkit.AddShortcut(window, seams::Key::Escape, bench::kEscapeShortcut);
   return BenchWindow{window, client, std::move(rendererWarning)};
 }
@@ -127,9 +132,9 @@ bool BuildScene(World& world, bench::TestScene& scene) {
   if (bench::BuildTestScene(scene, noise)) return true;
   SayNoGraphics(
       world,
-      "Der Benchmark kann nicht starten, weil die Testtextur (1024 \xD7 1024) nicht angelegt "
-      "werden konnte. Schlie\xDF" "en Sie andere Programme, die Grafikspeicher belegen, und "
-      "starten Sie den Benchmark neu.");
+      "Der Benchmark kann nicht starten, weil die Testtextur (1024 × 1024) nicht angelegt "
+      "werden konnte. Schließen Sie andere Programme, die Grafikspeicher belegen, und "
+      "starten Sie den Benchmark neu."_cp1252);
   return false;
 }
 
@@ -137,12 +142,13 @@ bool BuildScene(World& world, bench::TestScene& scene) {
 // the results dialog shows.
 void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState& state,
                    bench::RunResults& results, const bench::RunCircumstances& circumstances) {
-  const std::string line = bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
+  const encoding::Cp1252String line =
+      bench::RecordRunResult(state.FrameSamples, state.RunNumber, results);
   WriteOutputLine(world.out, world.err, encoding::Cp1252ToUtf8(line));
   // Notes on what makes the figure compare less well; an undisturbed run gets none.
-  const std::vector<std::string> notes =
+  const std::vector<encoding::Cp1252String> notes =
       bench::RunNotes(scene, world.copies, state, results, circumstances);
-  for (const std::string& note : notes) {
+  for (const encoding::Cp1252String& note : notes) {
     encoding::WriteMessageLine(world.err, note);
   }
   bench::RecordRunNotes(notes, results);
@@ -150,10 +156,11 @@ void SayRunOutcome(World& world, bench::TestScene& scene, const bench::RunState&
 
 // What the results dialog shows under the results: the renderer warning, which holds for
 // every run, then the notes of the runs, newest first.
-std::string DialogNotes(const BenchWindow& benchWindow, const bench::RunResults& results) {
+encoding::Cp1252String DialogNotes(const BenchWindow& benchWindow,
+                                   const bench::RunResults& results) {
   if (benchWindow.rendererWarning.empty()) return results.NotesText;
   if (results.NotesText.empty()) return benchWindow.rendererWarning;
-  return benchWindow.rendererWarning + "\n\n" + results.NotesText;
+  return benchWindow.rendererWarning + "\n\n"_cp1252 + results.NotesText;
 }
 
 // The run cycle: the window, surface, scene, run number and results carry over from run to
@@ -211,14 +218,14 @@ int RunProgram(World& world, const Options& options) {
 }
 
 int RunProgramOrEndOutOfMemory(World& world, const Options& options,
-                               void (*sayOutOfMemory)(), std::string_view outOfMemoryText) {
+                               void (*sayOutOfMemory)(), encoding::Cp1252View outOfMemoryText) {
   try {
     return RunProgram(world, options);
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now: there may be room for the message box.
     sayOutOfMemory();
     try {
-      world.toolkit.ShowError(outOfMemoryText);
+      world.toolkit.ShowError(ui::kWindowTitle, outOfMemoryText);
     } catch (const std::bad_alloc&) {
     }
     return kExitNoGraphics;

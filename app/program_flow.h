@@ -11,6 +11,7 @@
 #include "seams/program_copies.h"
 #include "seams/toolkit.h"
 #include "settings/settings_seam.h"
+#include "ui/window_titles.h"
 
 namespace app {
 
@@ -26,6 +27,10 @@ struct World {
   std::uint32_t threadId = 0;  // mixed into the texture's random seed
 };
 
+
+// The title of every window and message box of the program, for the boxes the entries show
+// themselves.
+inline constexpr encoding::Cp1252View kProgramTitle = ui::kWindowTitle;
 
 // Exit code when the benchmark cannot run at all (no display it can show its windows on,
 // no surface or texture).
@@ -50,9 +55,8 @@ int RunProgram(World& world, const Options& options);
 
 // RunProgram, ended as a failure when memory runs out while it runs: `sayOutOfMemory`
 // writes the line on stderr (it must do without memory), then a message box shows
-// `outOfMemoryText` (code page 1252) when there is room for one, and the exit code is
-// kExitNoGraphics.
+// `outOfMemoryText` when there is room for one, and the exit code is kExitNoGraphics.
 int RunProgramOrEndOutOfMemory(World& world, const Options& options,
-                               void (*sayOutOfMemory)(), std::string_view outOfMemoryText);
+                               void (*sayOutOfMemory)(), encoding::Cp1252View outOfMemoryText);
 
 }  // namespace app

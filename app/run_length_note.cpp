@@ -2,14 +2,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/run_duration.h"
+#include "encoding/cp1252_text.h"
 
 namespace app {
+
+using namespace encoding::literals;
+
 namespace {
 
-// Octets of the argument shown in the note; a longer one is cut short with "...".
+// Octets of the argument shown in the note; a longer one is cut short with "…".
 constexpr std::size_t kShownLength = 40;
 
 bool IsPlain(const bench::LenientReading& reading, std::string_view text) {
@@ -27,72 +32,90 @@ bool LooksLikeOption(std::string_view text) {
 // The argument as the note shows it: printable ASCII, within quotes, at most kShownLength
 // octets. Other octets become "?": they are in whatever encoding the command line had, and a
 // line feed would break the note's one line.
-std::string Quoted(std::string_view text) {
-  std::string shown = "\x84";
+encoding::Cp1252String Quoted(std::string_view text) {
+  std::string shown;
   for (std::size_t i = 0; i < text.size() && i < kShownLength; ++i) {
     const char c = text[i];
     shown += c >= 0x20 && c <= 0x7E ? c : '?';
   }
-  if (text.size() > kShownLength) shown += "...";
-  return shown + "\x93";
+  encoding::Cp1252String quoted = "„"_cp1252 + encoding::Cp1252View::FromBytes(shown);
+  if (text.size() > kShownLength) quoted += "…"_cp1252;
+  return std::move(quoted) + "“"_cp1252;
+}
+
+// A whole number with its digits grouped in threes by non-breaking spaces: "2 147 483".
+encoding::Cp1252String Grouped(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  encoding::Cp1252String grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += " "_cp1252;
+    grouped += encoding::Cp1252View::FromBytes(std::string_view(digits).substr(i, 1));
+  }
+  return grouped;
 }
 
 // A positive run length in ms as seconds, with a decimal comma where it is not whole (a
 // run length wrapped from a huge number of seconds).
-std::string Seconds(std::int32_t runDurationMs) {
+encoding::Cp1252String Seconds(std::int32_t runDurationMs) {
   const auto ms = static_cast<std::uint64_t>(runDurationMs);
-  std::string text = std::to_string(ms / 1000);
+  encoding::Cp1252String text = Grouped(ms / 1000);
   if (const std::uint64_t rest = ms % 1000; rest != 0) {
-    std::string fraction = std::to_string(1000 + rest).substr(1);  // three digits, leading zeros kept
+    // Three digits with their leading zeros, less the trailing ones.
+    std::string fraction = std::to_string(1000 + rest).substr(1);
     fraction.erase(fraction.find_last_not_of('0') + 1);
-    text += "," + fraction;
+    text += ","_cp1252 + encoding::Cp1252View::FromBytes(fraction);
   }
-  return text + (ms == 1000 ? " Sekunde" : " Sekunden");
+  return std::move(text) + (ms == 1000 ? " Sekunde"_cp1252 : " Sekunden"_cp1252);
 }
 
-std::string Runs(std::int32_t runDurationMs) {
-  if (runDurationMs <= 0) return "L\xE4ufe von genau einem Bild";
-  return "L\xE4ufe von " + Seconds(runDurationMs);
+encoding::Cp1252String Runs(std::int32_t runDurationMs) {
+  if (runDurationMs <= 0) return "Läufe von genau einem Bild"_cp1252;
+  return "Läufe von "_cp1252 + Seconds(runDurationMs);
 }
 
 // What the reading did to the argument, as predicates of "Das erste Argument ...".
-std::vector<std::string> Reasons(const bench::LenientReading& reading, std::string_view text) {
-  std::vector<std::string> reasons;
+std::vector<encoding::Cp1252String> Reasons(const bench::LenientReading& reading,
+                                            std::string_view text) {
+  std::vector<encoding::Cp1252String> reasons;
   if (!reading.hasDigits) {
-    reasons.push_back("enth\xE4lt keine Zahl");
+    reasons.emplace_back("enthält keine Zahl"_cp1252);
     return reasons;
   }
-  if (reading.base == 16) reasons.push_back("ist hexadezimal geschrieben");
-  if (reading.base == 2) reasons.push_back("ist bin\xE4r geschrieben");
+  if (reading.base == 16) reasons.emplace_back("ist hexadezimal geschrieben"_cp1252);
+  if (reading.base == 2) reasons.emplace_back("ist binär geschrieben"_cp1252);
   if (reading.end < text.size()) {
-    reasons.push_back("wird nur bis " + Quoted(text.substr(0, reading.end)) +
-                      " gelesen (ohne " + Quoted(text.substr(reading.end)) + ")");
+    reasons.push_back("wird nur bis "_cp1252 + Quoted(text.substr(0, reading.end)) +
+                      " gelesen (ohne "_cp1252 + Quoted(text.substr(reading.end)) + ")"_cp1252);
   }
-  if (reading.negative && reading.magnitude > 0) reasons.push_back("ist negativ");
+  if (reading.negative && reading.magnitude > 0) reasons.emplace_back("ist negativ"_cp1252);
   if (reading.magnitude > bench::kLongestRunSeconds) {
-    reasons.push_back("liegt jenseits der l\xE4ngsten m\xF6glichen Laufzeit von " +
-                      std::to_string(bench::kLongestRunSeconds) + " Sekunden (knapp 25 Tage)");
+    reasons.push_back("liegt jenseits der längsten möglichen Laufzeit von "_cp1252 +
+                      Grouped(bench::kLongestRunSeconds) +
+                      " Sekunden (knapp 25 Tagen)"_cp1252);
   }
   return reasons;
 }
 
 }  // namespace
 
-std::string RunLengthNote(std::string_view argument, const bench::LenientReading& reading,
-                          std::int32_t runDurationMs, std::string_view optionAdvice) {
+encoding::Cp1252String RunLengthNote(std::string_view argument,
+                                     const bench::LenientReading& reading,
+                                     std::int32_t runDurationMs,
+                                     encoding::Cp1252View optionAdvice) {
   if (argument.empty()) {
-    return "Das erste Argument ist leer und ergibt " + Runs(runDurationMs) +
-           ", wie ohne Angabe.";
+    return "Das erste Argument ist leer und ergibt "_cp1252 + Runs(runDurationMs) +
+           ", wie ohne Angabe."_cp1252;
   }
   if (IsPlain(reading, argument)) return {};
 
-  std::string note = "Das erste Argument " + Quoted(argument) + " ";
-  const std::vector<std::string> reasons = Reasons(reading, argument);
+  encoding::Cp1252String note = "Das erste Argument "_cp1252 + Quoted(argument) + " "_cp1252;
+  const std::vector<encoding::Cp1252String> reasons = Reasons(reading, argument);
   for (std::size_t i = 0; i < reasons.size(); ++i) {
-    note += reasons[i] + (i + 1 < reasons.size() ? ", " : " und ");
+    note += reasons[i];
+    note += i + 1 < reasons.size() ? ", "_cp1252 : " und "_cp1252;
   }
-  note.append("ergibt ").append(Runs(runDurationMs)).append(".");
-  if (LooksLikeOption(argument) && !optionAdvice.empty()) note.append(" ").append(optionAdvice);
+  note += "ergibt "_cp1252 + Runs(runDurationMs) + "."_cp1252;
+  if (LooksLikeOption(argument) && !optionAdvice.empty()) note += " "_cp1252 + optionAdvice;
   return note;
 }
 

@@ -16,7 +16,7 @@
 #include "app/output_lines.h"
 #include "app/program_flow.h"
 #include "d3d_device/d3d_bench_device.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
 #include "os/standard_streams.h"
 #include "settings/user_settings.h"
@@ -29,16 +29,19 @@
 
 namespace {
 
-constexpr std::string_view kOutOfMemory =
-    "Der Arbeitsspeicher reicht f\xFCr den Benchmark nicht aus. Schlie\xDF" "en Sie andere "
-    "Programme und starten Sie den Benchmark neu.";
+using namespace encoding::literals;
+
+constexpr encoding::Cp1252View kOutOfMemory =
+    "Der Arbeitsspeicher reicht für den Benchmark nicht aus. Schließen Sie andere "
+    "Programme und starten Sie den Benchmark neu."_cp1252;
 
 void SayOutOfMemory() { encoding::WriteMessageLine(os::ProgramErrors(), kOutOfMemory); }
 
 // "--help" and "--version": on the standard output when the program has one (a console, a
 // file, a pipe), else in a message box.
 std::optional<int> AnswerCommandLine(const app::Options& options) {
-  const std::optional<std::string> answer = app::CommandLineAnswer(options, win_os::kUsage);
+  const std::optional<encoding::Cp1252String> answer =
+      app::CommandLineAnswer(options, win_os::kUsage);
   if (!answer) return std::nullopt;
   if (win_os::HasStandardOutput()) {
     std::ostream& out = os::ProgramOutput();
@@ -47,8 +50,10 @@ std::optional<int> AnswerCommandLine(const app::Options& options) {
     app::WriteOutputLine(out, os::ProgramErrors(), text);
     return app::ExitCodeAfterOutput(out, 0);
   } else {
-    MessageBoxA(nullptr, answer->c_str(), "Grafikkarten-Benchmark | Tessolar",
-                MB_OK | MB_ICONINFORMATION);
+    // The A function takes the code page 1252 bytes, each ended by a NUL.
+    const std::string text(answer->Bytes());
+    const std::string title(app::kProgramTitle.Bytes());
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   }
   return 0;
 }

@@ -20,17 +20,18 @@ std::int64_t ProgressInteger(float percent) {
   return static_cast<std::int64_t>(std::nearbyint(percent));  // ties to even
 }
 
-std::string_view FormatProgressTitle(std::string_view windowTitle, float percent,
-                                     ProgressTitleBuffer& buffer) {
+encoding::Cp1252View FormatProgressTitle(encoding::Cp1252View windowTitle, float percent,
+                                         ProgressTitleBuffer& buffer) {
   char* const begin = buffer.data();
-  char* end = begin + windowTitle.copy(begin, kLongestWindowTitle);
+  char* end = begin + windowTitle.Bytes().copy(begin, kLongestWindowTitle);
   *end++ = ' ';
   *end++ = '-';
   *end++ = ' ';
   end = std::to_chars(end, begin + buffer.size() - 2, ProgressInteger(percent)).ptr;
   *end++ = ' ';
   *end++ = '%';
-  return {begin, static_cast<std::size_t>(end - begin)};
+  // The title's bytes and ASCII after them.
+  return encoding::Cp1252View::FromBytes({begin, static_cast<std::size_t>(end - begin)});
 }
 
 }  // namespace bench

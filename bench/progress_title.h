@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "encoding/cp1252_text.h"
 
 namespace bench {
 
@@ -27,7 +28,7 @@ std::int64_t ProgressInteger(float percent);
 // Written into `buffer`, which the result views until the next call; no allocation, since
 // it runs once per measured frame. A window title longer than kLongestWindowTitle bytes is
 // cut to that length, so that the progress always shows whole.
-std::string_view FormatProgressTitle(std::string_view windowTitle, float percent,
-                                     ProgressTitleBuffer& buffer);
+encoding::Cp1252View FormatProgressTitle(encoding::Cp1252View windowTitle, float percent,
+                                         ProgressTitleBuffer& buffer);
 
 }  // namespace bench

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "bench/run_duration.h"
 #include "bench/test_scene.h"
+#include "encoding/cp1252_text.h"
 #include "seams/clock.h"
 #include "seams/toolkit.h"
 
@@ -24,7 +24,7 @@ struct RunState {
   std::int32_t RunDurationMs = kDefaultRunDurationMs;  // length of every run
   // The benchmark window's own title; during a run the window shows it with the progress
   // after it (FormatProgressTitle). The text must outlive the runs.
-  std::string_view WindowTitle;
+  encoding::Cp1252View WindowTitle;
   std::int32_t RunNumber = 0;       // 1-based number of the current run; never reset
   std::vector<float> FrameSamples;  // ms per frame, mean of one block of 20 frames each
   // The same blocks timed by the fine clock, read once at each block's end: what the spread

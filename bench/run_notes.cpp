@@ -11,11 +11,16 @@
 #include "bench/work_count.h"
 
 namespace bench {
+
+using namespace encoding::literals;
+
 namespace {
 
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFFu); }
 
-std::string Run(std::int32_t runNumber) { return "Lauf " + std::to_string(runNumber); }
+encoding::Cp1252String Run(std::int32_t runNumber) {
+  return "Lauf "_cp1252 + NumberText(runNumber);
+}
 
 // The spread in frames per second of the blocks as the fine clock timed them, worked out as
 // the result line's is.
@@ -78,84 +83,94 @@ int DisplayRateDivisor(float averageFps, float fpsDeviation, double refreshHz) {
   return 0;
 }
 
-std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs) {
-  return "In " + Run(runNumber) + " war das Benchmark-Fenster " +
-         FormatDecimalComma(static_cast<float>(hiddenMs) / 1000.0f) +
-         " s lang nicht zu sehen (minimiert, verdeckt, au\xDF" "erhalb des Bildschirms oder auf "
-         "einer anderen Arbeitsfl\xE4" "che). Der Messwert ist mit ungest\xF6rten L\xE4" "ufen "
-         "weniger gut vergleichbar.";
+encoding::Cp1252String HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs) {
+  return "In "_cp1252 + Run(runNumber) + " war das Benchmark-Fenster "_cp1252 +
+         DecimalCommaText(static_cast<float>(hiddenMs) / 1000.0f) +
+         " s lang nicht zu sehen (minimiert, verdeckt, außerhalb des Bildschirms oder auf "
+         "einer anderen Arbeitsfläche). Der Messwert ist mit ungestörten Läufen weniger gut "
+         "vergleichbar."_cp1252;
 }
 
-std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height) {
-  return "In " + Run(runNumber) + " war die Zeichenfl\xE4" "che nur " + std::to_string(width) +
-         " \xD7 " + std::to_string(height) +
-         " Pixel gro\xDF statt 512 \xD7 512, weil das Benchmark-Fenster nicht ganz auf den "
-         "Bildschirm passte (kleiner Bildschirm oder gro\xDF" "er Skalierungsfaktor). Jedes Bild "
-         "erforderte weniger Arbeit, der Messwert ist mit L\xE4" "ufen auf 512 \xD7 512 nicht "
-         "vergleichbar.";
+encoding::Cp1252String SmallSurfaceNote(std::int32_t runNumber, int width, int height) {
+  return "In "_cp1252 + Run(runNumber) + " war die Zeichenfläche nur "_cp1252 +
+         NumberText(width) + " × "_cp1252 + NumberText(height) +
+         " Pixel groß statt 512 × 512, weil das Benchmark-Fenster nicht ganz auf den "
+         "Bildschirm passte (kleiner Bildschirm oder großer Skalierungsfaktor). Jedes Bild "
+         "erforderte weniger Arbeit, der Messwert ist mit Läufen auf 512 × 512 nicht "
+         "vergleichbar."_cp1252;
 }
 
-std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check) {
+encoding::Cp1252String WrongPictureNote(std::int32_t runNumber, const PictureCheck& check) {
   const float share = check.pixels > 0 ? static_cast<float>(check.wrongPixels) * 100.0f /
                                              static_cast<float>(check.pixels)
                                        : 0.0f;
-  return "In " + Run(runNumber) + " hat der Treiber ein anderes Bild gezeichnet, als die "
-         "Testszene verlangt (" + FormatDecimalComma(share) +
-         " % der Pixel weichen ab, um bis zu " + std::to_string(check.largestDeviation) +
-         " von 255 Stufen). Der Messwert gilt damit f\xFCr andere Arbeit und ist mit anderen "
-         "Grafikkarten nicht vergleichbar.";
+  return "In "_cp1252 + Run(runNumber) +
+         " hat der Treiber ein anderes Bild gezeichnet, als die Testszene verlangt ("_cp1252 +
+         DecimalCommaText(share) + " % der Pixel weichen ab, um bis zu "_cp1252 +
+         NumberText(check.largestDeviation) +
+         " von 255 Stufen). Der Messwert gilt damit für andere Arbeit und ist mit anderen "
+         "Grafikkarten nicht vergleichbar."_cp1252;
 }
 
-std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
-                            std::string_view vsyncAdvice) {
-  const std::string rate = FormatDecimalComma(static_cast<float>(refreshHz)) + " Hz";
-  const std::string which = divisor == 2   ? "der H\xE4lfte der Bildwiederholrate (" + rate + ")"
-                            : divisor == 3 ? "einem Drittel der Bildwiederholrate (" + rate + ")"
-                                           : "der Bildwiederholrate (" + rate + ")";
-  return "In " + Run(runNumber) + " lag der Messwert bei " + which +
-         " des Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet "
+encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                                       encoding::Cp1252View vsyncAdvice) {
+  const encoding::Cp1252View part = divisor == 2   ? "der Hälfte der"_cp1252
+                                    : divisor == 3 ? "einem Drittel der"_cp1252
+                                                   : "der"_cp1252;
+  return "In "_cp1252 + Run(runNumber) + " lag der Messwert bei "_cp1252 + part +
+         " Bildwiederholrate ("_cp1252 + DecimalCommaText(static_cast<float>(refreshHz)) +
+         " Hz) des Bildschirms, auf dem das Benchmark-Fenster steht. Die Darstellung wartet "
          "offenbar auf den Bildschirm, obwohl das Programm das nicht verlangt, und der Messwert "
-         "ist dessen Rate, nicht die der Grafikkarte. " + std::string(vsyncAdvice);
+         "ist dessen Rate, nicht die der Grafikkarte. "_cp1252 +
+         vsyncAdvice;
 }
 
-std::string CompositorNote(std::int32_t runNumber, const std::string& compositor) {
-  return "In " + Run(runNumber) + " lief ein Compositing-Manager (" + compositor +
+encoding::Cp1252String CompositorNote(std::int32_t runNumber,
+                                      const std::string& compositor) {
+  return "In "_cp1252 + Run(runNumber) + " lief ein Compositing-Manager ("_cp1252 +
+         encoding::Utf8ToCp1252(compositor) +
          "), der jedes Bild des Benchmark-Fensters noch einmal kopierte. Der Messwert ist mit "
-         "L\xE4ufen ohne ihn weniger gut vergleichbar. Schalten Sie das Compositing f\xFCr die "
-         "Messung ab.";
+         "Läufen ohne ihn weniger gut vergleichbar. Schalten Sie das Compositing für die "
+         "Messung ab."_cp1252;
 }
 
-std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation) {
-  return "In " + Run(runNumber) + " wurde nur ein Block von " +
-         std::to_string(kFramesPerSample) + " Bildern gemessen, die Streuung (\xB1 " +
-         FormatDecimalComma(fpsDeviation) + ") beruht also auf einer einzigen Blockzeit und "
-         "sagt nichts dar\xFC" "ber, wie gleichm\xE4\xDF" "ig der Lauf war. Erst ein l\xE4" "ngerer "
-         "Lauf mit mehreren Bl\xF6" "cken ergibt eine aussagekr\xE4" "ftige Streuung.";
+encoding::Cp1252String OneBlockNote(std::int32_t runNumber, float fpsDeviation) {
+  return "In "_cp1252 + Run(runNumber) + " wurde nur ein Block von "_cp1252 +
+         NumberText(kFramesPerSample) + " Bildern gemessen, die Streuung (± "_cp1252 +
+         DecimalCommaText(fpsDeviation) +
+         ") beruht also auf einer einzigen Blockzeit und sagt nichts darüber, wie gleichmäßig "
+         "der Lauf war. Erst ein längerer Lauf mit mehreren Blöcken ergibt eine "
+         "aussagekräftige Streuung."_cp1252;
 }
 
-std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount) {
-  const std::string drawn = frameCount == 1 ? "wurde nur 1 Bild"
-                                            : "wurden nur " + std::to_string(frameCount) + " Bilder";
-  return "In " + Run(runNumber) + " " + drawn + " gezeichnet, weniger als ein Block von " +
-         std::to_string(kFramesPerSample) + " Bildern, daher hat der Lauf keinen Messwert (NaN). "
-         "Ein l\xE4" "ngerer Lauf ergibt einen Messwert.";
+encoding::Cp1252String TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount) {
+  const encoding::Cp1252String drawn =
+      frameCount == 1 ? encoding::Cp1252String("wurde nur 1 Bild"_cp1252)
+                      : "wurden nur "_cp1252 + NumberText(frameCount) + " Bilder"_cp1252;
+  return "In "_cp1252 + Run(runNumber) + " "_cp1252 + drawn +
+         " gezeichnet, weniger als ein Block von "_cp1252 + NumberText(kFramesPerSample) +
+         " Bildern, daher hat der Lauf keinen Messwert (NaN). Ein längerer Lauf ergibt einen "
+         "Messwert."_cp1252;
 }
 
-std::string OtherCopyNote(std::int32_t runNumber) {
-  return "In " + Run(runNumber) + " lief der Grafikkarten-Benchmark zugleich noch ein weiteres "
-         "Mal, und beide k\xF6nnen sich die Grafikkarte geteilt haben. Der Messwert ist mit "
-         "ungest\xF6rten L\xE4" "ufen nicht vergleichbar. Beenden Sie den anderen Benchmark und "
-         "wiederholen Sie die Messung.";
+encoding::Cp1252String OtherCopyNote(std::int32_t runNumber) {
+  return "In "_cp1252 + Run(runNumber) +
+         " lief der Grafikkarten-Benchmark zugleich noch ein weiteres Mal und beide können "
+         "sich die Grafikkarte geteilt haben. Der Messwert ist mit ungestörten Läufen nicht "
+         "vergleichbar. Beenden Sie den anderen Benchmark und wiederholen Sie die "
+         "Messung."_cp1252;
 }
 
-std::string CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs, float meanFrameMs,
-                            float fpsDeviation, float fineFpsDeviation) {
-  return "In " + Run(runNumber) + " ging die Millisekundenuhr in Schritten von " +
-         std::to_string(stepMs) + " ms, l\xE4" "nger als ein Bild im Mittel dauerte (" +
-         FormatDecimalComma(meanFrameMs) + " ms). Die Streuung (\xB1 " +
-         FormatDecimalComma(fpsDeviation) + ") gibt daher die Uhr an, nicht die Grafikkarte. "
-         "Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen betr\xE4gt "
-         "sie \xB1 " + FormatDecimalComma(fineFpsDeviation) + ".";
+encoding::Cp1252String CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs,
+                                       float meanFrameMs, float fpsDeviation,
+                                       float fineFpsDeviation) {
+  return "In "_cp1252 + Run(runNumber) + " ging die Millisekundenuhr in Schritten von "_cp1252 +
+         NumberText(stepMs) + " ms, länger als ein Bild im Mittel dauerte ("_cp1252 +
+         DecimalCommaText(meanFrameMs) + " ms). Die Streuung (± "_cp1252 +
+         DecimalCommaText(fpsDeviation) +
+         ") gibt daher die Uhr an, nicht die Grafikkarte. Mit der feinen Uhr des Systems über "
+         "dieselben Blöcke gemessen beträgt sie ± "_cp1252 +
+         DecimalCommaText(fineFpsDeviation) + "."_cp1252;
 }
 
 void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
@@ -166,8 +181,8 @@ void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
   circumstances.copiesStartedAtStart = copies.CopiesStarted();
 }
 
-std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
-                               int height) {
+encoding::Cp1252String CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber,
+                                          int width, int height) {
   const std::vector<std::uint32_t> frame = device.ReadPresentedFrame();
   const std::span<const std::uint32_t> texels = device.LockTexture(kNoiseTexture);
   if (frame.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
@@ -175,14 +190,15 @@ std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNu
     return {};
   }
   const PictureCheck check = CheckPicture(frame, width, height, texels, kNoiseTextureSize);
-  return check.wrongPixels > 0 ? WrongPictureNote(runNumber, check) : std::string();
+  return check.wrongPixels > 0 ? WrongPictureNote(runNumber, check) : encoding::Cp1252String();
 }
 
-std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
-                                          seams::ProgramCopies& copies, const RunState& state,
-                                          const RunResults& results,
-                                          const RunCircumstances& circumstances) {
-  std::vector<std::string> notes;
+std::vector<encoding::Cp1252String> FinishedRunNotes(seams::GraphicsDevice& device,
+                                                     seams::ProgramCopies& copies,
+                                                     const RunState& state,
+                                                     const RunResults& results,
+                                                     const RunCircumstances& circumstances) {
+  std::vector<encoding::Cp1252String> notes;
   const std::int32_t run = state.RunNumber;
   if (state.FrameSamples.empty()) notes.push_back(TooFewFramesNote(run, state.FrameCount));
   if (state.FrameSamples.size() == 1) notes.push_back(OneBlockNote(run, results.FpsDeviation));
@@ -210,32 +226,32 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
   if (const int divisor = DisplayRateDivisor(results.AverageFps, results.FpsDeviation, refreshHz)) {
     notes.push_back(DisplayRateNote(run, refreshHz, divisor, device.ApiTexts().vsyncAdvice));
   }
-  std::string picture = CheckedPictureNote(device, run, circumstances.surfaceWidth,
+  encoding::Cp1252String picture = CheckedPictureNote(device, run, circumstances.surfaceWidth,
                                            circumstances.surfaceHeight);
   if (!picture.empty()) notes.push_back(std::move(picture));
   return notes;
 }
 
-std::vector<std::string> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
-                                  const RunState& state, const RunResults& results,
-                                  const RunCircumstances& circumstances) {
-  std::vector<std::string> notes =
+std::vector<encoding::Cp1252String> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
+                                             const RunState& state, const RunResults& results,
+                                             const RunCircumstances& circumstances) {
+  std::vector<encoding::Cp1252String> notes =
       FinishedRunNotes(scene.Device, copies, state, results, circumstances);
-  std::string work = CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
+  encoding::Cp1252String work = CheckedWorkNote(scene, state.RunNumber, circumstances.surfaceWidth,
                                      circumstances.surfaceHeight);
   if (!work.empty()) notes.push_back(std::move(work));
   return notes;
 }
 
-void RecordRunNotes(const std::vector<std::string>& notes, RunResults& results) {
-  std::string run;
-  for (const std::string& note : notes) {
-    if (!run.empty()) run += "\n\n";
+void RecordRunNotes(const std::vector<encoding::Cp1252String>& notes, RunResults& results) {
+  encoding::Cp1252String run;
+  for (const encoding::Cp1252String& note : notes) {
+    if (!run.empty()) run += "\n\n"_cp1252;
     run += note;
   }
   if (run.empty()) return;
-  if (!results.NotesText.empty()) run += "\n\n";
-  results.NotesText.insert(0, run);
+  if (!results.NotesText.empty()) run += "\n\n"_cp1252;
+  results.NotesText = std::move(run) + results.NotesText;
 }
 
 }  // namespace bench

@@ -10,11 +10,12 @@
 #include "seams/program_copies.h"
 #include "bench/run_loop.h"
 #include "bench/run_statistics.h"
+#include "encoding/cp1252_text.h"
 
 namespace bench {
 
 // The notes a finished run can get on stderr: each is one line of complete German
-// sentences in code page 1252, naming the run, without the program's name in front.
+// sentences naming the run, without the program's name in front.
 // A run whose figure is that of 512 x 512 shown frames drawn right gets none.
 
 // How far a read-back picture is from the one the scene must give.
@@ -36,29 +37,31 @@ PictureCheck CheckPicture(std::span<const std::uint32_t> pixels, int width, int 
 // 2 % of the figure or more).
 int DisplayRateDivisor(float averageFps, float fpsDeviation, double refreshHz);
 
-std::string HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
-std::string SmallSurfaceNote(std::int32_t runNumber, int width, int height);
-std::string WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
+encoding::Cp1252String HiddenRunNote(std::int32_t runNumber, std::int32_t hiddenMs);
+encoding::Cp1252String SmallSurfaceNote(std::int32_t runNumber, int width, int height);
+encoding::Cp1252String WrongPictureNote(std::int32_t runNumber, const PictureCheck& check);
 // `vsyncAdvice` is the device's sentence on switching vertical synchronisation off.
-std::string DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
-                            std::string_view vsyncAdvice);
-std::string CompositorNote(std::int32_t runNumber, const std::string& compositor);
+encoding::Cp1252String DisplayRateNote(std::int32_t runNumber, double refreshHz, int divisor,
+                                       encoding::Cp1252View vsyncAdvice);
+// `compositor`: its name in UTF-8, as the window system gives it.
+encoding::Cp1252String CompositorNote(std::int32_t runNumber, const std::string& compositor);
 // A run of exactly one block: its spread is that of one block time, 0 whatever the run was.
-std::string OneBlockNote(std::int32_t runNumber, float fpsDeviation);
+encoding::Cp1252String OneBlockNote(std::int32_t runNumber, float fpsDeviation);
 // A run shorter than one block: it has no figure, only NaN.
-std::string TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount);
+encoding::Cp1252String TooFewFramesNote(std::int32_t runNumber, std::int32_t frameCount);
 // Another copy of the program ran at some time during the run.
-std::string OtherCopyNote(std::int32_t runNumber);
+encoding::Cp1252String OtherCopyNote(std::int32_t runNumber);
 // The millisecond clock stepped by `stepMs`, longer than a frame took on average
 // (`meanFrameMs`): the spread `fpsDeviation` is the clock's; `fineFpsDeviation` is the spread
 // of the same blocks by the fine clock.
-std::string CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs, float meanFrameMs,
-                            float fpsDeviation, float fineFpsDeviation);
+encoding::Cp1252String CoarseClockNote(std::int32_t runNumber, std::int32_t stepMs,
+                                       float meanFrameMs, float fpsDeviation,
+                                       float fineFpsDeviation);
 
 // The picture note for the frame the device shows now, or empty when it is the scene's
 // picture (or cannot be read back). Reads the frame back: never inside the timed frames.
-std::string CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber, int width,
-                               int height);
+encoding::Cp1252String CheckedPictureNote(seams::GraphicsDevice& device, std::int32_t runNumber,
+                                          int width, int height);
 
 // What the program knows of a run besides its figures.
 struct RunCircumstances {
@@ -80,7 +83,7 @@ void NoteRunStart(seams::GraphicsDevice& device, seams::ProgramCopies& copies,
 // printed. Asks the device for the compositing manager now and one that started during the
 // run, the refresh rate and the last frame; asks `copies` whether another copy runs now or
 // started during the run.
-std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
+std::vector<encoding::Cp1252String> FinishedRunNotes(seams::GraphicsDevice& device,
                                           seams::ProgramCopies& copies, const RunState& state,
                                           const RunResults& results,
                                           const RunCircumstances& circumstances);
@@ -88,12 +91,12 @@ std::vector<std::string> FinishedRunNotes(seams::GraphicsDevice& device,
 // Every note for the run just finished: FinishedRunNotes, then the count of one more frame's
 // work (CheckedWorkNote), which comes last because the picture check reads back the run's
 // own last frame. An undisturbed run gets none.
-std::vector<std::string> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
+std::vector<encoding::Cp1252String> RunNotes(TestScene& scene, seams::ProgramCopies& copies,
                                   const RunState& state, const RunResults& results,
                                   const RunCircumstances& circumstances);
 
 // Puts the notes of the run just finished in front of NotesText, one paragraph each, with an
 // empty line between two notes. No notes leave it as it is.
-void RecordRunNotes(const std::vector<std::string>& notes, RunResults& results);
+void RecordRunNotes(const std::vector<encoding::Cp1252String>& notes, RunResults& results);
 
 }  // namespace bench

@@ -4,6 +4,9 @@
 #include <cmath>
 
 namespace bench {
+
+using namespace encoding::literals;
+
 namespace {
 
 // sum / count as one correctly rounded float division. The count is exact in a double,
@@ -46,32 +49,26 @@ std::string FormatDecimalComma(float value) {
   return text;
 }
 
-std::string ResultLine(std::int32_t runNumber, float averageFps, float fpsDeviation) {
-  char number[16];
-  const auto end = std::to_chars(number, number + sizeof number, runNumber).ptr;
-  std::string line = " Lauf ";
-  line.append(number, end);
-  line += " : ";
-  line += FormatDecimalComma(averageFps);
-  line += " ( \xB1 ";
-  line += FormatDecimalComma(fpsDeviation);
-  line += " )";
-  return line;
+encoding::Cp1252String DecimalCommaText(float value) {
+  return encoding::Cp1252View::FromBytes(FormatDecimalComma(value));
 }
 
-std::string RecordRunResult(const std::vector<float>& frameSamples, std::int32_t runNumber,
-                            RunResults& results) {
+encoding::Cp1252String ResultLine(std::int32_t runNumber, float averageFps, float fpsDeviation) {
+  return " Lauf "_cp1252 + NumberText(runNumber) + " : "_cp1252 + DecimalCommaText(averageFps) +
+         " ( ± "_cp1252 + DecimalCommaText(fpsDeviation) + " )"_cp1252;
+}
+
+encoding::Cp1252String RecordRunResult(const std::vector<float>& frameSamples,
+                                       std::int32_t runNumber, RunResults& results) {
   results.MeanFrameMs = MeanOfSamples(frameSamples);
   results.StdDevFrameMs = StdDevOfSamples(frameSamples);
   results.AverageFps = 1000.0f / results.MeanFrameMs;
   const float product = results.AverageFps * results.StdDevFrameMs;
   results.FpsDeviation = product / results.MeanFrameMs;
 
-  std::string line = ResultLine(runNumber, results.AverageFps, results.FpsDeviation);
-  if (!results.ResultsText.empty()) {
-    results.ResultsText.insert(0, 1, '\n');
-  }
-  results.ResultsText.insert(0, line);
+  encoding::Cp1252String line = ResultLine(runNumber, results.AverageFps, results.FpsDeviation);
+  results.ResultsText =
+      results.ResultsText.empty() ? line : line + "\n"_cp1252 + results.ResultsText;
   return line;
 }
 

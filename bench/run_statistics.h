@@ -1,9 +1,13 @@
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "encoding/cp1252_text.h"
 
 namespace bench {
 
@@ -21,6 +25,17 @@ float StdDevOfSamples(std::span<const float> samples);
 // "+Infinity", "-Infinity" and "NaN". Independent of the process locale.
 std::string FormatDecimalComma(float value);
 
+// FormatDecimalComma as text for the result lines and notes (ASCII, hence code page 1252 too).
+encoding::Cp1252String DecimalCommaText(float value);
+
+// A whole number as text for the result lines and notes.
+template <std::integral Number>
+encoding::Cp1252String NumberText(Number value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return encoding::Cp1252View::FromBytes({digits, static_cast<std::size_t>(end - digits)});
+}
+
 // The figures of the last finished run, and every result line and note so far.
 struct RunResults {
   float MeanFrameMs = 0.0f;    // ms per frame, mean of the block means
@@ -28,19 +43,18 @@ struct RunResults {
   float AverageFps = 0.0f;     // 1000 / MeanFrameMs
   float FpsDeviation = 0.0f;   // the spread in frames per second
   // One line per finished run, newest first, separated by single LFs, none at the end.
-  // Code page 1252: "±" is the byte 0xB1.
-  std::string ResultsText;
+  encoding::Cp1252String ResultsText;
   // The notes on every finished run that has some, newest run first: one paragraph a note,
-  // an empty line between two. Code page 1252, like ResultsText.
-  std::string NotesText;
+  // an empty line between two.
+  encoding::Cp1252String NotesText;
 };
 
-// " Lauf <run> : <fps> ( ± <spread> )" in code page 1252.
-std::string ResultLine(std::int32_t runNumber, float averageFps, float fpsDeviation);
+// " Lauf <run> : <fps> ( ± <spread> )".
+encoding::Cp1252String ResultLine(std::int32_t runNumber, float averageFps, float fpsDeviation);
 
 // Turns the samples of a finished run into its figures and puts the run's line in front
 // of ResultsText. Returns that line.
-std::string RecordRunResult(const std::vector<float>& frameSamples, std::int32_t runNumber,
-                            RunResults& results);
+encoding::Cp1252String RecordRunResult(const std::vector<float>& frameSamples,
+                                       std::int32_t runNumber, RunResults& results);
 
 }  // namespace bench

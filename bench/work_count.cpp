@@ -5,6 +5,9 @@
 #include "bench/run_statistics.h"
 
 namespace bench {
+
+using namespace encoding::literals;
+
 namespace {
 
 // count / expected in hundredths of a percent, cut.
@@ -30,19 +33,20 @@ float WorkShare(const seams::WorkCount& count, const FrameWork& expected) {
   return static_cast<float>(share) / 100.0f;
 }
 
-std::string ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
-                          const FrameWork& expected) {
-  std::string counted = std::to_string(count.samples) + " statt " +
-                        std::to_string(expected.samples) + " geschriebene Pixel";
+encoding::Cp1252String ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
+                                     const FrameWork& expected) {
+  encoding::Cp1252String counted = NumberText(count.samples) + " statt "_cp1252 +
+                                   NumberText(expected.samples) + " geschriebene Pixel"_cp1252;
   if (count.primitives && *count.primitives < expected.primitives) {
-    counted += " und " + std::to_string(*count.primitives) + " statt " +
-               std::to_string(expected.primitives) + " Dreiecke";
+    counted += " und "_cp1252 + NumberText(*count.primitives) + " statt "_cp1252 +
+               NumberText(expected.primitives) + " Dreiecke"_cp1252;
   }
-  return "In Lauf " + std::to_string(runNumber) + " hat der Treiber nur " +
-         FormatDecimalComma(WorkShare(count, expected)) +
-         " % der Arbeit eines Bildes ausgef\xFChrt (ein nach dem Lauf gez\xE4hltes Bild ergab " +
-         counted + "). Der Messwert gilt damit f\xFCr weniger Arbeit, als die Testszene verlangt, und "
-         "ist mit anderen Grafikkarten nicht vergleichbar.";
+  return "In Lauf "_cp1252 + NumberText(runNumber) + " hat der Treiber nur "_cp1252 +
+         DecimalCommaText(WorkShare(count, expected)) +
+         " % der Arbeit eines Bildes ausgeführt (ein nach dem Lauf gezähltes Bild ergab "_cp1252 +
+         counted +
+         "). Der Messwert gilt damit für weniger Arbeit, als die Testszene verlangt, und ist mit "
+         "anderen Grafikkarten nicht vergleichbar."_cp1252;
 }
 
 std::optional<seams::WorkCount> CountFrameWork(TestScene& scene) {
@@ -59,15 +63,15 @@ std::optional<seams::WorkCount> CountFrameWork(TestScene& scene) {
   return count;
 }
 
-std::string CheckedWorkNote(TestScene& scene, std::int32_t runNumber, int surfaceWidth,
-                            int surfaceHeight) {
+encoding::Cp1252String CheckedWorkNote(TestScene& scene, std::int32_t runNumber,
+                                       int surfaceWidth, int surfaceHeight) {
   const std::optional<seams::WorkCount> count = CountFrameWork(scene);
   if (!count) return {};
   const FrameWork expected = ExpectedFrameWork(surfaceWidth, surfaceHeight);
   const bool shortSamples = count->samples < expected.samples;
   const bool shortPrimitives = count->primitives && *count->primitives < expected.primitives;
   return shortSamples || shortPrimitives ? ShortWorkNote(runNumber, *count, expected)
-                                         : std::string();
+                                         : encoding::Cp1252String();
 }
 
 }  // namespace bench

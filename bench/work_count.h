@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "encoding/cp1252_text.h"
 #include "seams/graphics_device.h"
 #include "bench/test_scene.h"
 
@@ -27,9 +28,9 @@ FrameWork ExpectedFrameWork(int surfaceWidth, int surfaceHeight);
 // samples and, where counted, triangles. Above 100 where the count is larger.
 float WorkShare(const seams::WorkCount& count, const FrameWork& expected);
 
-// "In Lauf N hat der Treiber nur x % der Arbeit eines Bildes ausgefuehrt ..." with the
-// counts; one line of complete sentences in code page 1252, like the other notes.
-std::string ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
+// "In Lauf N hat der Treiber nur x % der Arbeit eines Bildes ausgeführt ..." with the
+// counts; one line of complete sentences, like the other notes.
+encoding::Cp1252String ShortWorkNote(std::int32_t runNumber, const seams::WorkCount& count,
                           const FrameWork& expected);
 
 // One more frame of the scene with the same calls in the same order as a timed one (clear,
@@ -41,7 +42,7 @@ std::optional<seams::WorkCount> CountFrameWork(TestScene& scene);
 // The note for a frame that did less work than the scene asks for on a width x height
 // surface, or empty when the count is whole or cannot be had. Draws and presents one more
 // frame: call it after reading back the run's own last frame.
-std::string CheckedWorkNote(TestScene& scene, std::int32_t runNumber, int surfaceWidth,
-                            int surfaceHeight);
+encoding::Cp1252String CheckedWorkNote(TestScene& scene, std::int32_t runNumber,
+                                       int surfaceWidth, int surfaceHeight);
 
 }  // namespace bench

@@ -36,7 +36,7 @@ class NullDevice final : public seams::GraphicsDevice {
   bool OpenSurface(int, int, int, int, int) override { return true; }
   seams::RendererInfo Renderer() override { return {}; }
   const seams::GraphicsApiTexts& ApiTexts() const override {
-    static constexpr seams::GraphicsApiTexts kTexts{"none", "", "", "", ""};
+    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}, {}, {}};
     return kTexts;
   }
   bool CreateTexture(int, int width, int height) override {

@@ -48,7 +48,7 @@ class ChecksOnlyDevice final : public seams::GraphicsDevice {
   }
   seams::RendererInfo Renderer() override { return {}; }
   const seams::GraphicsApiTexts& ApiTexts() const override {
-    static constexpr seams::GraphicsApiTexts kTexts{"none", "", "", "", ""};
+    static constexpr seams::GraphicsApiTexts kTexts{"none", {}, {}, {}, {}};
     return kTexts;
   }
   bool CreateTexture(int, int width, int height) override {

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "d3d_device/repaint_hook.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 
 // Making the device and its surface, and what it tells of itself.
 namespace d3d_device {
+
+using namespace encoding::literals;
 
 D3dBenchDevice::D3dBenchDevice(std::function<HWND(int)> nativeWindow)
     : m_nativeWindow(std::move(nativeWindow)) {}
@@ -17,14 +19,14 @@ D3dBenchDevice::~D3dBenchDevice() { Release(); }
 const seams::GraphicsApiTexts& D3dBenchDevice::ApiTexts() const {
   static constexpr seams::GraphicsApiTexts kTexts{
       "Direct3D 9",
-      "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfl\xE4" "che angelegt und "
-      "auf dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein Treiber f\xFCr die "
-      "Grafikkarte installiert ist (dxdiag nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber.",
-      "Das Direct3D-Ger\xE4t ging verloren und lie\xDF sich nicht wiederherstellen; der "
-      "Benchmark endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist.",
+      "Der Benchmark kann nicht starten, weil keine Direct3D-9-Zeichenfläche angelegt und "
+      "auf dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein Treiber für die "
+      "Grafikkarte installiert ist (dxdiag nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren Treiber."_cp1252,
+      "Das Direct3D-Gerät ging verloren und ließ sich nicht wiederherstellen; der "
+      "Benchmark endet. Starten Sie ihn neu, wenn der Bildschirm wieder bereit ist."_cp1252,
       "Schalten Sie die vertikale Synchronisation in den 3D-Einstellungen der Systemsteuerung "
-      "des Grafiktreibers ab (dort meist Vertikale Synchronisation oder VSync genannt)."};
+      "des Grafiktreibers ab (dort meist Vertikale Synchronisation oder VSync genannt)."_cp1252};
   return kTexts;
 }
 
@@ -110,7 +112,7 @@ seams::RendererInfo D3dBenchDevice::Renderer() {
   if (!m_d3d || FAILED(m_d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier))) {
     return info;
   }
-  info.renderer = encoding::Cp1252ToUtf8(identifier.Description);
+  info.renderer = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(identifier.Description));
   // Windows's own software renderer, where no graphics card draws.
   info.softwareRenderer =
       info.renderer.find("Microsoft Basic Render Driver") != std::string::npos;
@@ -120,7 +122,7 @@ seams::RendererInfo D3dBenchDevice::Renderer() {
                  std::to_string(HIWORD(version.LowPart)) + "." +
                  std::to_string(LOWORD(version.LowPart));
   if (identifier.Driver[0] != '\0') {
-    info.vendor = encoding::Cp1252ToUtf8(identifier.Driver);
+    info.vendor = encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(identifier.Driver));
   } else {
     char pciVendor[16];
     std::snprintf(pciVendor, sizeof pciVendor, "PCI 0x%04lX",

@@ -2,15 +2,13 @@
 
 #include <ostream>
 
-#include "encoding/cp1252.h"
-
 namespace encoding {
 
-std::string MessageLine(std::string_view text) {
+std::string MessageLine(Cp1252View text) {
   return std::string(kMessagePrefix) + Cp1252ToUtf8(text);
 }
 
-void WriteMessageLine(std::ostream& err, std::string_view text) {
+void WriteMessageLine(std::ostream& err, Cp1252View text) {
   err << kMessagePrefix << Cp1252ToUtf8(text) << std::endl;
 }
 

@@ -10,6 +10,8 @@
 #include "app/command_line.h"
 #include "bench/run_duration.h"
 
+using namespace encoding::literals;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string argument(reinterpret_cast<const char*>(data), size);  // NUL-terminated
   // Every byte, NULs included.
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As a C string the argument ends at its first NUL.
   const char* argv[] = {"grafikkarten-benchmark", argument.c_str(), nullptr};
-  const app::Options options = app::ReadOptions(2, argv, "Rat.");
+  const app::Options options = app::ReadOptions(2, argv, "Rat."_cp1252);
   if (options.request != app::Request::Run) return 0;
   const std::string_view asArgument(argument.c_str(), std::strlen(argument.c_str()));
   const auto seconds = static_cast<std::uint64_t>(
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.runDurationMs != expected) __builtin_trap();
 
   // No note means a plain number.
-  const std::string& note = options.runLengthNote;
+  const std::string_view note = options.runLengthNote.Bytes();
   const std::int32_t duration = options.runDurationMs;
   if (note.empty() && !asArgument.empty() && (duration < 1000 || duration % 1000 != 0)) {
     __builtin_trap();

@@ -22,6 +22,8 @@
 
 namespace gl_device {
 
+using namespace encoding::literals;
+
 namespace {
 
 std::string GlString(GLenum name) {
@@ -41,13 +43,13 @@ bool IsSoftwareRenderer(const std::string& renderer) {
   return false;
 }
 
-constexpr std::string_view kContextLost =
-    "Der OpenGL-Kontext ging verloren und lie\xDF sich nicht wiederherstellen; der Benchmark "
-    "endet. Starten Sie ihn neu; geschieht das wieder, pr\xFC" "fen Sie den OpenGL-Treiber der "
-    "Grafikkarte.";
-constexpr std::string_view kVsyncAdvice =
+constexpr encoding::Cp1252View kContextLost =
+    "Der OpenGL-Kontext ging verloren und ließ sich nicht wiederherstellen; der Benchmark "
+    "endet. Starten Sie ihn neu; geschieht das wieder, prüfen Sie den OpenGL-Treiber der "
+    "Grafikkarte."_cp1252;
+constexpr encoding::Cp1252View kVsyncAdvice =
     "Schalten Sie die vertikale Synchronisation in den Treibereinstellungen ab (bei Mesa mit "
-    "vblank_mode=0, bei NVIDIA mit __GL_SYNC_TO_VBLANK=0).";
+    "vblank_mode=0, bei NVIDIA mit __GL_SYNC_TO_VBLANK=0)."_cp1252;
 
 bool WaitUntilExposed(QWindow* window, const QElapsedTimer& waited) {
   while (window != nullptr && !window->isExposed() &&
@@ -172,17 +174,17 @@ const seams::GraphicsApiTexts& GlBenchDevice::ApiTexts() const {
   // EGL on Wayland.
   static constexpr seams::GraphicsApiTexts kGlxTexts{
       "OpenGL",
-      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
-      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber "
-      "installiert ist (glxinfo nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber.",
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber "
+      "installiert ist (glxinfo nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252,
       kContextLost, kVsyncAdvice};
   static constexpr seams::GraphicsApiTexts kEglTexts{
       "OpenGL",
-      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfl\xE4" "che angelegt und auf "
-      "dem Bildschirm gezeigt werden konnte. Pr\xFC" "fen Sie, ob ein OpenGL-Treiber f\xFCr "
-      "Wayland installiert ist (eglinfo nennt ihn).",
-      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber.",
+      "Der Benchmark kann nicht starten, weil keine OpenGL-Zeichenfläche angelegt und auf "
+      "dem Bildschirm gezeigt werden konnte. Prüfen Sie, ob ein OpenGL-Treiber für "
+      "Wayland installiert ist (eglinfo nennt ihn)."_cp1252,
+      "Um die Grafikkarte zu messen, installieren Sie ihren OpenGL-Treiber."_cp1252,
       kContextLost, kVsyncAdvice};
   return OnWayland() ? kEglTexts : kGlxTexts;
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "encoding/cp1252_text.h"
 #include "seams/graphics_device.h"
 #include "gl_device/gl_quad_shaders.h"
 

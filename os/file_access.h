@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/cp1252_text.h"
+
 // Environment, folders and files as the settings file needs them: the interface. posix_os/
 // and win_os/ implement it, one for each program; the program links one of them.
 namespace os {

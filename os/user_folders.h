@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "encoding/cp1252_text.h"
+
 // Where a user's files belong, as each platform names them.
 namespace os {
 
@@ -13,9 +15,9 @@ namespace os {
 std::optional<std::string> UserSettingsBase();
 
 // Why there is no settings base, as the end of the German sentence "Es gibt keinen
-// Einstellungsordner, weil ...": code page 1252, e.g. "weder XDG_CONFIG_HOME noch HOME
+// Einstellungsordner, weil ...", e.g. "weder XDG_CONFIG_HOME noch HOME
 // verwendbar ist".
-std::string MissingSettingsBaseReason();
+encoding::Cp1252String MissingSettingsBaseReason();
 
 // The character between the levels of a path: '/' in posix_os/, '\\' in win_os/.
 char PathSeparator();

@@ -12,6 +12,8 @@
 #include <utility>
 
 namespace os {
+
+using namespace encoding::literals;
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;  // octets per read() call

@@ -12,7 +12,7 @@ namespace posix_os {
 
 // UTF-8 text in the character encoding of a locale, as a terminal set up for that locale
 // shows it. A character the encoding lacks takes the locale's transliteration (under
-// de_DE "\x84" becomes "\xBB", in Latin-1 the euro sign becomes "EUR") or else "?".
+// de_DE "„" becomes "»", in Latin-1 the euro sign becomes "EUR") or else "?".
 class LocaleEncoder {
  public:
   // The encoder for the locale the environment chooses for characters (LC_ALL, else

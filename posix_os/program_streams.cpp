@@ -1,6 +1,6 @@
 // The program's text on stdout and stderr in the encoding of the user's locale. The program
 // writes UTF-8; under a locale of another encoding (de_DE.ISO-8859-1, for one) a terminal
-// would show the UTF-8 of "\xB1" and "\xE4" as two characters each, so std::cout and
+// would show the UTF-8 of "±" and "ä" as two characters each, so std::cout and
 // std::cerr then write through a buffer that converts. Under a UTF-8, C or POSIX locale
 // they stay as the C++ library made them.
 #include "os/standard_streams.h"

@@ -5,6 +5,8 @@
 #include "os/file_access.h"
 
 namespace os {
+
+using namespace encoding::literals;
 namespace {
 
 // True when a component of `path` is "." or "..".
@@ -43,8 +45,8 @@ std::optional<std::string> UserSettingsBase() {
   return *home + "/.config";
 }
 
-std::string MissingSettingsBaseReason() {
-  return "weder XDG_CONFIG_HOME noch HOME verwendbar ist";
+encoding::Cp1252String MissingSettingsBaseReason() {
+  return "weder XDG_CONFIG_HOME noch HOME verwendbar ist"_cp1252;
 }
 
 char PathSeparator() { return '/'; }

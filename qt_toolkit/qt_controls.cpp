@@ -39,7 +39,7 @@ int QtToolkit::AddImage(int x, int y, int width, int height, int image) {
   return AddControl(label, x, y, width, height);
 }
 
-int QtToolkit::AddText(int x, int y, int width, int height, std::string_view text,
+int QtToolkit::AddText(int x, int y, int width, int height, encoding::Cp1252View text,
                        seams::TextAlign align) {
   QWidget* parent = WindowWidget(m_currentWindow);
   if (parent == nullptr) return seams::kNoControl;
@@ -50,7 +50,7 @@ int QtToolkit::AddText(int x, int y, int width, int height, std::string_view tex
   return AddControl(label, x, y, width, height);
 }
 
-int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view text) {
+int QtToolkit::AddCheckBox(int x, int y, int width, int height, encoding::Cp1252View text) {
   QWidget* parent = WindowWidget(m_currentWindow);
   if (parent == nullptr) return seams::kNoControl;
   auto* box = new WideCheckBox(FromCp1252(text), parent);
@@ -62,7 +62,7 @@ int QtToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view
   return number;
 }
 
-int QtToolkit::AddButton(int x, int y, int width, int height, std::string_view text,
+int QtToolkit::AddButton(int x, int y, int width, int height, encoding::Cp1252View text,
                          bool isDefault) {
   QWidget* parent = WindowWidget(m_currentWindow);
   if (parent == nullptr) return seams::kNoControl;
@@ -130,7 +130,7 @@ int QtToolkit::AddWrappedTextBox(int x, int y, int width, int height) {
   return AddControl(box, x, y, width, height);
 }
 
-int QtToolkit::WrappedTextBoxHeight(std::string_view text, int width) {
+int QtToolkit::WrappedTextBoxHeight(encoding::Cp1252View text, int width) {
   // A box like the real one, laid out but never shown, tells the room its frame takes and
   // the height of the text wrapped to what is left of the width.
   QTextEdit probe;
@@ -153,7 +153,7 @@ void QtToolkit::SetControlFont(int control, int font) {
   if (widget != nullptr && it != m_fonts.end()) widget->setFont(it->second);
 }
 
-void QtToolkit::SetControlText(int control, std::string_view text) {
+void QtToolkit::SetControlText(int control, encoding::Cp1252View text) {
   QWidget* widget = ControlWidget(control);
   if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
     box->setPlainText(FromCp1252(text));  // LF starts a new line; shown from the top

@@ -43,7 +43,7 @@ QtToolkit::~QtToolkit() {
 }
 
 void QtToolkit::LoadFont(int font, std::string_view face, int points, bool bold) {
-  QFont qfont(FromCp1252(face));
+  QFont qfont(QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())));
   qfont.setPointSize(points);
   qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
   m_fonts[font] = qfont;
@@ -85,7 +85,7 @@ void QtToolkit::FrameExtentsChanged(int window) {
   PlaceWindow(record.widget, record.width, record.height, record.owner, *frame);
 }
 
-int QtToolkit::OpenWindow(int window, int width, int height, std::string_view title,
+int QtToolkit::OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                           seams::WindowStyle style, int owner) {
   TellTitles();
   if (window == seams::kToolkitChooses) window = m_nextWindow++;
@@ -174,15 +174,15 @@ seams::Size QtToolkit::WorkArea(int window) {
   return {size.width(), size.height()};
 }
 
-void QtToolkit::SetWindowTitle(int window, std::string_view title) {
+void QtToolkit::SetWindowTitle(int window, encoding::Cp1252View title) {
   const auto it = m_windows.find(window);
   if (it == m_windows.end()) return;
   WindowRecord& record = it->second;
   // Straight onto the X window where Qt would write the same; the widget is told later
   // (x11_title.h says why).
   const WId native = record.widget->internalWinId();
-  if (m_titleWriter.Write(native, title)) {
-    record.untoldTitle.assign(title);
+  if (m_titleWriter.Write(native, title.Bytes())) {
+    record.untoldTitle.assign(title.Bytes());
     record.titleUntold = true;
     // Frame extents notices must come through while the window may still be placed again.
     if (record.quietWindow == 0 &&
@@ -217,7 +217,7 @@ void QtToolkit::TellTitle(const WindowRecord& record) const {
   }
   if (!record.titleUntold) return;
   record.titleUntold = false;
-  record.widget->setWindowTitle(FromCp1252(record.untoldTitle));
+  record.widget->setWindowTitle(FromCp1252(encoding::Cp1252View::FromBytes(record.untoldTitle)));
 }
 
 void QtToolkit::TellTitles() {
@@ -293,9 +293,8 @@ seams::Event QtToolkit::PollEvent() {
   return event;
 }
 
-void QtToolkit::ShowError(std::string_view text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Grafikkarten-Benchmark"),
-                  FromCp1252(text), QMessageBox::Ok);
+void QtToolkit::ShowError(encoding::Cp1252View title, encoding::Cp1252View text) {
+  QMessageBox box(QMessageBox::Critical, FromCp1252(title), FromCp1252(text), QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
   // A box the window system never shows (a window manager that does not map it) would wait

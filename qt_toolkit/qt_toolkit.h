@@ -37,34 +37,34 @@ class QtToolkit final : public seams::Toolkit {
 
   void LoadFont(int font, std::string_view face, int points, bool bold) override;
   void SetDefaultFont(int font) override;
-  int OpenWindow(int window, int width, int height, std::string_view title,
+  int OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                  seams::WindowStyle style, int owner) override;
   void CloseWindow(int window) override;
   seams::Size ClientSize(int window) override;
   seams::Size WorkArea(int window) override;
-  void SetWindowTitle(int window, std::string_view title) override;
+  void SetWindowTitle(int window, encoding::Cp1252View title) override;
   void AddShortcut(int window, seams::Key key, int number) override;
   void AddTimer(int window, int timer, int periodMs) override;
   int DecodeImage(int image, std::string_view asset) override;
   seams::Size ImageSize(int image) override;
   void ReleaseImage(int image) override;
   int AddImage(int x, int y, int width, int height, int image) override;
-  int AddText(int x, int y, int width, int height, std::string_view text,
+  int AddText(int x, int y, int width, int height, encoding::Cp1252View text,
               seams::TextAlign align) override;
-  int AddCheckBox(int x, int y, int width, int height, std::string_view text) override;
-  int AddButton(int x, int y, int width, int height, std::string_view text,
+  int AddCheckBox(int x, int y, int width, int height, encoding::Cp1252View text) override;
+  int AddButton(int x, int y, int width, int height, encoding::Cp1252View text,
                 bool isDefault) override;
   int AddTextBox(int x, int y, int width, int height) override;
   int AddWrappedTextBox(int x, int y, int width, int height) override;
-  int WrappedTextBoxHeight(std::string_view text, int width) override;
+  int WrappedTextBoxHeight(encoding::Cp1252View text, int width) override;
   void SetControlFont(int control, int font) override;
-  void SetControlText(int control, std::string_view text) override;
+  void SetControlText(int control, encoding::Cp1252View text) override;
   void SetFocus(int control) override;
   int FocusedControl() override;
   bool IsChecked(int control) override;
   seams::Event WaitEvent() override;
   seams::Event PollEvent() override;
-  void ShowError(std::string_view text) override;
+  void ShowError(encoding::Cp1252View title, encoding::Cp1252View text) override;
 
   // For the rooms above the toolkit (the OpenGL surface) and tests: the widget of a window,
   // or nullptr. Its windowTitle() is the last title set: a title written straight onto the
@@ -98,7 +98,8 @@ class QtToolkit final : public seams::Toolkit {
     FrameExtents placedBy;
     std::chrono::steady_clock::time_point placingUntil;
     int corrections = 0;
-    // A title written straight onto the X window, which the widget has not been told yet.
+    // A title written straight onto the X window (its code page 1252 bytes), which the
+    // widget has not been told yet.
     // Mutable: TellTitle, which tells it, runs from const lookups (x11_title.h).
     mutable std::string untoldTitle;
     mutable bool titleUntold = false;

@@ -7,8 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/cp1252_text.h"
+
 namespace seams {
 
+// What the driver tells of itself, in UTF-8 (a device whose driver answers in another
+// encoding converts it).
 struct RendererInfo {
   std::string renderer;   // what draws, as the driver names it: a card, or a software renderer
   std::string version;    // the graphics interface's version, with the driver's own
@@ -21,16 +25,16 @@ struct RendererInfo {
   bool softwareRenderer = false;
 };
 
-// How the program names a device's graphics interface to its user; code page 1252.
+// How the program names a device's graphics interface to its user.
 struct GraphicsApiTexts {
-  std::string_view api;          // begins the renderer line: the interface's name and version
-  std::string_view noSurface;    // the whole message when no surface can be made and shown
-  std::string_view measureCard;  // the advice when a software renderer draws: how to measure
-                                 // the card instead
-  std::string_view deviceLost;   // the whole message when the device went and could not be
-                                 // made again
-  std::string_view vsyncAdvice;  // one sentence: how the user switches off vertical
-                                 // synchronisation that the driver forces
+  std::string_view api;  // ASCII; begins the renderer line: the interface's name
+  encoding::Cp1252View noSurface;  // the whole message when no surface can be made and shown
+  // The advice when a software renderer draws: how to measure the card instead.
+  encoding::Cp1252View measureCard;
+  // The whole message when the device went and could not be made again.
+  encoding::Cp1252View deviceLost;
+  // One sentence: how the user switches off vertical synchronisation that the driver forces.
+  encoding::Cp1252View vsyncAdvice;
 };
 
 // What became of a frame at PresentSurface.

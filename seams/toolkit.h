@@ -2,12 +2,15 @@
 
 #include <string_view>
 
+#include "encoding/cp1252_text.h"
+
 // The windowing seam. The program's own logic (flow, run loop, dialogs) sees windows,
 // controls, images and fonts only as small numbers and talks to them through this
 // interface; each program links its platform's toolkit (qt_toolkit/, win_toolkit/), unit
 // tests link a fake.
 //
-// Texts crossing this interface are single-byte code page 1252 ("±" is 0xB1).
+// Texts crossing this interface are code page 1252 (encoding::Cp1252View); font faces and
+// asset names are plain ASCII.
 namespace seams {
 
 // Every window delivers its events into one stream, each event naming its window; a loop
@@ -62,7 +65,7 @@ class Toolkit {
   // an outer size larger than the screen has been reduced to it; with an owner it stays
   // above the owner, is centred on the owner's outer rectangle (left/top at least 0) and
   // is closed together with it. Returns the window's number.
-  virtual int OpenWindow(int window, int width, int height, std::string_view title,
+  virtual int OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                          WindowStyle style, int owner) = 0;
   // Activates the owner first, then destroys the window, the windows it owns, its
   // controls, timers, shortcuts and its queued events.
@@ -72,7 +75,7 @@ class Toolkit {
   // docks), in the units windows are opened in; 0 x 0 when it cannot be told.
   virtual Size WorkArea(int window) = 0;
   // Every call reaches the window system, also when the title has not changed.
-  virtual void SetWindowTitle(int window, std::string_view title) = 0;
+  virtual void SetWindowTitle(int window, encoding::Cp1252View title) = 0;
   // Acts only while the window is active, before the focused control sees the key.
   virtual void AddShortcut(int window, Key key, int number) = 0;
   virtual void AddTimer(int window, int timer, int periodMs) = 0;
@@ -87,10 +90,11 @@ class Toolkit {
   // Controls go into the window opened most recently; each call returns the control's number.
   // An image control takes the size of its picture whatever size is asked for.
   virtual int AddImage(int x, int y, int width, int height, int image) = 0;
-  virtual int AddText(int x, int y, int width, int height, std::string_view text,
+  virtual int AddText(int x, int y, int width, int height, encoding::Cp1252View text,
                       TextAlign align) = 0;
-  virtual int AddCheckBox(int x, int y, int width, int height, std::string_view text) = 0;
-  virtual int AddButton(int x, int y, int width, int height, std::string_view text,
+  virtual int AddCheckBox(int x, int y, int width, int height,
+                          encoding::Cp1252View text) = 0;
+  virtual int AddButton(int x, int y, int width, int height, encoding::Cp1252View text,
                         bool isDefault) = 0;
   // Read-only, multi-line, unwrapped, scroll bars as needed, selectable, a tab stop.
   virtual int AddTextBox(int x, int y, int width, int height) = 0;
@@ -99,10 +103,10 @@ class Toolkit {
   virtual int AddWrappedTextBox(int x, int y, int width, int height) = 0;
   // The height in pixels that a wrapped text box `width` pixels wide, in the default font,
   // needs to show `text` whole without a scroll bar.
-  virtual int WrappedTextBoxHeight(std::string_view text, int width) = 0;
+  virtual int WrappedTextBoxHeight(encoding::Cp1252View text, int width) = 0;
   virtual void SetControlFont(int control, int font) = 0;
   // The text may be read until the control is gone; the caller keeps it alive.
-  virtual void SetControlText(int control, std::string_view text) = 0;
+  virtual void SetControlText(int control, encoding::Cp1252View text) = 0;
   virtual void SetFocus(int control) = 0;
   virtual int FocusedControl() = 0;  // kNoControl when no control of ours has the focus
   virtual bool IsChecked(int control) = 0;
@@ -112,10 +116,11 @@ class Toolkit {
   // Never blocks: handles what is pending and returns one event, or kind None.
   virtual Event PollEvent() = 0;
 
-  // A modal error message for a failure that stops the program. Waits for the user only
-  // while the message is on the screen: when the window system does not show it within a
-  // few seconds, it returns without it.
-  virtual void ShowError(std::string_view text) = 0;
+  // A modal error message for a failure that stops the program, in a box titled `title`
+  // (the program's window title, so that every box of the program carries the same). Waits
+  // for the user only while the message is on the screen: when the window system does not
+  // show it within a few seconds, it returns without it.
+  virtual void ShowError(encoding::Cp1252View title, encoding::Cp1252View text) = 0;
 };
 
 }  // namespace seams

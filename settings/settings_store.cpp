@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <optional>
 
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "os/user_folders.h"
 #include "settings/file_error_text.h"
 
 namespace settings {
+
+using namespace encoding::literals;
+
 namespace {
 
 // The padding after a new text that is shorter than the file: a run of line breaks reads as
@@ -18,16 +21,21 @@ constexpr char kPadding = '\n';
 
 static_assert(kMaxSettingsFileBytes == 64 * 1024, "the messages below name the limit");
 
-std::string NotStored(std::string_view why) {
-  return encoding::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert. ") + std::string(why);
+// The messages are UTF-8, as the paths in them are.
+std::string NotStored(std::string_view whyUtf8) {
+  return encoding::Cp1252ToUtf8("Die Einstellung wurde nicht gespeichert. "_cp1252) +
+         std::string(whyUtf8);
 }
 
-std::string NotStored(const std::string& path, std::string_view what) {
-  return NotStored("Die Datei " + os::PathText(path) + encoding::Cp1252ToUtf8(what));
+// "Die Datei <path><what>".
+std::string NotStored(const std::string& path, encoding::Cp1252View what) {
+  return NotStored(encoding::Cp1252ToUtf8("Die Datei "_cp1252) + os::PathText(path) +
+                   encoding::Cp1252ToUtf8(what));
 }
 
-std::string NotStored(const std::string& path, std::string_view what, int error) {
-  return NotStored(path, std::string(what) + " (" + FileErrorText(error) + ").");
+// "Die Datei <path><what> (<why the system refused>)."
+std::string NotStored(const std::string& path, encoding::Cp1252View what, int error) {
+  return NotStored(path, what + " ("_cp1252 + FileErrorText(error) + ")."_cp1252);
 }
 
 // Writes `text` over the open file in place, all or nothing: a longer text first extends
@@ -39,23 +47,25 @@ std::optional<std::string> StoreInPlace(const os::File& file, const std::string&
                                         const std::string& original, const std::string& text) {
   const std::uint64_t oldLength = file.Length().value_or(original.size());
   if (oldLength > kMaxSettingsFileBytes) {
-    return NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert.");
+    return NotStored(path, " ist inzwischen größer als 64 KiB und bleibt unverändert."_cp1252);
   }
   const std::uint64_t newLength = text.size();
   if (newLength > oldLength &&
       !file.WriteAt(oldLength, std::string(newLength - oldLength, kPadding))) {
     const int error = file.LastError();
     file.Truncate(oldLength);
-    return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
+    return NotStored(path, " konnte nicht geschrieben werden und ist unverändert"_cp1252, error);
   }
   std::string bytes = text;
   bytes.resize(std::max(oldLength, newLength), kPadding);
   if (!file.WriteAt(0, bytes)) {
     const int error = file.LastError();
     if (file.WriteAt(0, original) && file.Truncate(original.size())) {
-      return NotStored(path, " konnte nicht geschrieben werden und ist unver\xE4ndert", error);
+      return NotStored(path, " konnte nicht geschrieben werden und ist unverändert"_cp1252, error);
     }
-    return NotStored(path, " konnte nicht geschrieben werden, auch der alte Inhalt nicht wieder",
+    return NotStored(path,
+                     " konnte nicht geschrieben werden und ihr alter Inhalt ließ sich nicht "
+                     "wiederherstellen"_cp1252,
                      error);
   }
   // Should the cut fail, the line breaks after the text stay: the file reads the same.
@@ -65,25 +75,27 @@ std::optional<std::string> StoreInPlace(const os::File& file, const std::string&
 
 std::string LockedMessage(const std::string& path) {
   return NotStored(path, " wird gerade von einem anderen Programm benutzt (etwa einem zweiten "
-                         "Grafikkarten-Benchmark) und bleibt unver\xE4ndert.");
+                         "Grafikkarten-Benchmark) und bleibt unverändert."_cp1252);
 }
 
 // `notWritableError`: why opening for writing failed (NotWritable).
 std::string ReadOnlyMessage(ReadOnlyCause cause, const std::string& path, int notWritableError) {
   switch (cause) {
     case ReadOnlyCause::TooLarge:
-      return NotStored(path, " ist gr\xF6\xDF" "er als 64 KiB und wird deshalb nur gelesen.");
+      return NotStored(path, " ist größer als 64 KiB und wird deshalb nur gelesen."_cp1252);
     case ReadOnlyCause::Unreadable:
-      return NotStored(path, " konnte nicht ganz gelesen werden und bleibt unver\xE4ndert.");
+      return NotStored(path, " konnte nicht ganz gelesen werden und bleibt unverändert."_cp1252);
     case ReadOnlyCause::Locked:
       return LockedMessage(path);
     case ReadOnlyCause::NotWritable:
-      if (notWritableError == EROFS) return NotStored(path, " darf nur gelesen werden", EROFS);
+      if (notWritableError == EROFS) {
+        return NotStored(path, " ist schreibgeschützt"_cp1252, EROFS);
+      }
       break;
     case ReadOnlyCause::None:
       break;
   }
-  return NotStored(path, " darf nur gelesen werden.");
+  return NotStored(path, " ist schreibgeschützt."_cp1252);
 }
 
 // Opens the file that is now at the path for the rewrite, creating a missing one, and
@@ -104,8 +116,8 @@ std::optional<std::string> OpenForRewrite(os::File& file, const std::string& pat
     return LockedMessage(path);
   }
   if (!file.IsOpen()) {
-    const char* what =
-        existed ? " konnte nicht ge\xF6" "ffnet werden" : " konnte nicht angelegt werden";
+    const encoding::Cp1252View what =
+        existed ? " konnte nicht geöffnet werden"_cp1252 : " konnte nicht angelegt werden"_cp1252;
     return NotStored(path, what, file.LastError());
   }
   if (file.TryLock() == os::File::LockResult::Busy) {
@@ -123,8 +135,8 @@ std::optional<std::string> SettingsFile::StoreSettings() {
   if (IsReadOnly()) return ReadOnlyMessage(m_readOnlyCause, m_path, m_notWritableError);
   const std::string& path = m_path;
   if (path.empty()) {
-    return NotStored(encoding::Cp1252ToUtf8("Es gibt keinen Einstellungsordner, weil " +
-                                            os::MissingSettingsBaseReason() + "."));
+    return NotStored(encoding::Cp1252ToUtf8("Es gibt keinen Einstellungsordner, weil "_cp1252 +
+                                            os::MissingSettingsBaseReason() + "."_cp1252));
   }
   if (m_file.IsOpen()) {
     switch (m_file.StateAt(path)) {
@@ -135,7 +147,7 @@ std::optional<std::string> SettingsFile::StoreSettings() {
         m_file.Close();
         break;
       case os::File::PathState::Unreachable:
-        return NotStored(path, " ist nicht mehr erreichbar", m_file.LastError());
+        return NotStored(path, " ist nicht mehr erreichbar"_cp1252, m_file.LastError());
     }
   }
   bool created = false;
@@ -154,12 +166,12 @@ std::optional<std::string> SettingsFile::StoreSettings() {
   // The entries as the file holds them now, with the written values set again.
   const std::optional<std::string> bytes = m_file.ReadAtMost(kMaxSettingsFileBytes + 1);
   if (!bytes) {
-    return fail(NotStored(path, " konnte nicht gelesen werden und bleibt unver\xE4ndert",
+    return fail(NotStored(path, " konnte nicht gelesen werden und bleibt unverändert"_cp1252,
                           m_file.LastError()));
   }
   if (bytes->size() > kMaxSettingsFileBytes) {
     return fail(
-        NotStored(path, " ist inzwischen gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
+        NotStored(path, " ist inzwischen größer als 64 KiB und bleibt unverändert."_cp1252));
   }
   m_original = *bytes;
   SettingsContent content = ParseSettingsText(*bytes);
@@ -168,7 +180,7 @@ std::optional<std::string> SettingsFile::StoreSettings() {
   if (text.size() > kMaxSettingsFileBytes) {
     // It could not be read back whole.
     return fail(
-        NotStored(path, " w\xFC" "rde gr\xF6\xDF" "er als 64 KiB und bleibt unver\xE4ndert."));
+        NotStored(path, " würde größer als 64 KiB und bleibt unverändert."_cp1252));
   }
   std::optional<std::string> failure = StoreInPlace(m_file, path, m_original, text);
   if (failure) return fail(std::move(*failure));

@@ -5,15 +5,20 @@
 #include <limits>
 #include <optional>
 
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/utf16.h"
 
 namespace settings {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+// The byte order marks, octet by octet.
+constexpr char kUtf8MarkOctets[] = {static_cast<char>(0xEF), static_cast<char>(0xBB),
+                                    static_cast<char>(0xBF)};
+constexpr char kUtf16LeMarkOctets[] = {static_cast<char>(0xFF), static_cast<char>(0xFE)};
+constexpr char kUtf16BeMarkOctets[] = {static_cast<char>(0xFE), static_cast<char>(0xFF)};
+constexpr std::string_view kUtf8Mark(kUtf8MarkOctets, sizeof kUtf8MarkOctets);
+constexpr std::string_view kUtf16LeMark(kUtf16LeMarkOctets, sizeof kUtf16LeMarkOctets);
+constexpr std::string_view kUtf16BeMark(kUtf16BeMarkOctets, sizeof kUtf16BeMarkOctets);
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -158,8 +163,8 @@ bool SameKey(std::string_view a, std::string_view b) {
 }
 
 std::string FileKey(const SettingsContent& content, std::string_view key) {
-  return content.encoding == SettingsEncoding::SingleByte ? std::string(key)
-                                                         : encoding::Cp1252ToUtf8(key);
+  if (content.encoding == SettingsEncoding::SingleByte) return std::string(key);
+  return encoding::Cp1252ToUtf8(encoding::Cp1252View::FromBytes(key));
 }
 
 std::size_t FindKey(const SettingsContent& content, std::string_view fileKey) {

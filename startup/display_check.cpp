@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "encoding/message_line.h"
 #include "os/file_access.h"
 #include "os/standard_streams.h"
@@ -20,6 +20,9 @@
 #include "startup/x11_answer.h"
 
 namespace startup {
+
+using namespace encoding::literals;
+
 namespace {
 
 // How long a display server may take to answer, at start and, for a Wayland compositor,
@@ -37,19 +40,23 @@ std::string Shown(std::string_view value) {
   return shown;
 }
 
-// The message prefix and the sentences of `cp1252`, in which every `%` stands for the next
-// of `values` (taken as they are, not converted).
-std::string Line(std::string_view cp1252, std::initializer_list<std::string> values) {
+// German text as the UTF-8 the reasons and lines are made of.
+std::string Utf8(encoding::Cp1252View text) { return encoding::Cp1252ToUtf8(text); }
+
+// The message prefix and the sentences of `text`, in which every `%` stands for the next
+// of `values` (UTF-8, taken as they are).
+std::string Line(encoding::Cp1252View text, std::initializer_list<std::string> values) {
+  const std::string_view cp1252 = text.Bytes();
   std::string line(encoding::kMessagePrefix);
   auto value = values.begin();
   std::size_t start = 0;
   for (std::size_t at = cp1252.find('%'); at != std::string_view::npos;
        at = cp1252.find('%', start)) {
-    line += encoding::Cp1252ToUtf8(cp1252.substr(start, at - start));
+    line += Utf8(encoding::Cp1252View::FromBytes(cp1252.substr(start, at - start)));
     if (value != values.end()) line += Shown(*value++);
     start = at + 1;
   }
-  line += encoding::Cp1252ToUtf8(cp1252.substr(start));
+  line += Utf8(encoding::Cp1252View::FromBytes(cp1252.substr(start)));
   return line;
 }
 
@@ -57,13 +64,13 @@ std::string Line(std::string_view cp1252, std::initializer_list<std::string> val
 // socket Qt looks for in its stead.
 std::string WaylandShown(const WaylandSocket& socket) {
   if (os::EnvironmentValue("WAYLAND_DISPLAY")) return "WAYLAND_DISPLAY=" + Shown(socket.name);
-  return "der Wayland-Socket " + Shown(socket.name);
+  return Utf8("der Wayland-Socket "_cp1252) + Shown(socket.name);
 }
 
 // Empty when a Wayland compositor answers a round trip within `timeoutMs`, else why not.
 std::string AskWaylandBounded(const WaylandSocket& socket, int timeoutMs) {
   const std::string named = WaylandShown(socket);
-  if (socket.path.empty()) return named + " ohne XDG_RUNTIME_DIR";
+  if (socket.path.empty()) return named + Utf8(" ist ohne XDG_RUNTIME_DIR nicht zu finden"_cp1252);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   WaylandPing ping(socket.path, timeoutMs);
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -72,12 +79,12 @@ std::string AskWaylandBounded(const WaylandSocket& socket, int timeoutMs) {
     case WaylandPing::Answer::Answered:
       return "";
     case WaylandPing::Answer::Silent:
-      return named + " antwortet nicht innerhalb von " + std::to_string(timeoutMs / 1000) +
-             " Sekunden";
+      return named + Utf8(" antwortet nicht innerhalb von "_cp1252) +
+             std::to_string(timeoutMs / 1000) + Utf8(" Sekunden"_cp1252);
     case WaylandPing::Answer::Closed:
       break;
   }
-  return named + " antwortet nicht";
+  return named + Utf8(" antwortet nicht"_cp1252);
 }
 
 // The line said when the display connection breaks; prepared while the display is known.
@@ -109,9 +116,9 @@ struct Unreached {
 bool CheckScaleFactor(std::ostream& err) {
   const std::string scale = os::EnvironmentValue("QT_SCALE_FACTOR").value_or("");
   if (IsValidScaleFactor(scale)) return true;
-  err << Line("Der Benchmark kann nicht starten, weil QT_SCALE_FACTOR=% kein g\xFC" "ltiger "
-              "Skalierungsfaktor ist. Setzen Sie eine Zahl gr\xF6\xDF" "er als 0 mit "
-              "Dezimalpunkt (etwa 1.5) oder lassen Sie QT_SCALE_FACTOR weg.",
+  err << Line("Der Benchmark kann nicht starten, weil QT_SCALE_FACTOR=% kein gültiger "
+              "Skalierungsfaktor ist. Setzen Sie eine Zahl größer als 0 mit "
+              "Dezimalpunkt (etwa 1.5) oder lassen Sie QT_SCALE_FACTOR weg."_cp1252,
               {scale})
       << std::endl;
   return false;
@@ -146,34 +153,34 @@ std::string ChosenDisplay(int argc, char** argv) {
 std::string WhyX11Unreached(const std::string& display, bool answered, const X11Answer& answer) {
   const std::string named = "DISPLAY=" + Shown(display);
   if (!answered) {
-    return named + " antwortet nicht innerhalb von " + std::to_string(kAnswerTimeoutMs / 1000) +
-           " Sekunden";
+    return named + Utf8(" antwortet nicht innerhalb von "_cp1252) +
+           std::to_string(kAnswerTimeoutMs / 1000) + Utf8(" Sekunden"_cp1252);
   }
   if (answer.kind == X11Answer::NoScreen) {
-    return named + " nennt Bildschirm " + std::to_string(answer.screen) +
-           ", den die Anzeige nicht hat";
+    return named + Utf8(" nennt Bildschirm "_cp1252) + std::to_string(answer.screen) +
+           Utf8(", den die Anzeige nicht hat"_cp1252);
   }
-  return named + " antwortet nicht";
+  return named + Utf8(" antwortet nicht"_cp1252);
 }
 
 Attempt TryX11(const std::string& display, std::ostream& err, Unreached& unreached) {
   unreached.x11Tried = true;
   if (display.empty()) {
-    unreached.reasons.push_back("DISPLAY ist nicht gesetzt");
+    unreached.reasons.push_back(Utf8("DISPLAY ist nicht gesetzt"_cp1252));
     return Attempt::Unreached;
   }
   X11Answer answer;
   const bool answered = AskX11Bounded(display, kAnswerTimeoutMs, answer);
   if (answered && answer.kind == X11Answer::Usable) {
     g_lostLine = Line("Die Verbindung zur Anzeige DISPLAY=% ist abgebrochen, der "
-                      "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
+                      "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert."_cp1252,
                       {display});
     return Attempt::Reached;
   }
   if (answered && answer.kind == X11Answer::CannotDraw) {
     err << Line("Der Benchmark kann nicht starten, weil der Bildschirm der Anzeige "
                 "DISPLAY=% nur % Bit Farbtiefe hat und keine Farben mit 16 Bit oder mehr "
-                "zeigt (TrueColor). Stellen Sie die Anzeige auf 24 Bit Farbtiefe um.",
+                "zeigt (TrueColor). Stellen Sie die Anzeige auf 24 Bit Farbtiefe um."_cp1252,
                 {display, std::to_string(answer.rootDepth)})
         << std::endl;
     return Attempt::Refused;
@@ -190,7 +197,7 @@ Attempt TryWayland(Unreached& unreached) {
     return Attempt::Unreached;
   }
   g_lostLine = Line("Die Verbindung zum Wayland-Compositor (%) ist abgebrochen, der "
-                    "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert.",
+                    "Benchmark endet. Ein Lauf, der gerade lief, gibt keinen Messwert."_cp1252,
                     {WaylandShown(socket)});
   g_waylandPath = socket.path;
   return Attempt::Reached;
@@ -199,9 +206,9 @@ Attempt TryWayland(Unreached& unreached) {
 // `entry` names a Qt platform that shows no window on a screen.
 void SayNoScreen(std::string_view entry, const PlatformChoice& platform, std::ostream& err) {
   const std::string_view name = entry.substr(entry.find_first_not_of(':'));
-  err << Line("Der Benchmark kann nicht starten, weil die Qt-Plattform \x84%\x93 (%) "
-              "kein Fenster auf einem Bildschirm zeigt. W\xE4" "hlen Sie xcb oder "
-              "wayland, oder lassen Sie % weg.",
+  err << Line("Der Benchmark kann nicht starten, weil die Qt-Plattform „%“ (%) "
+              "kein Fenster auf einem Bildschirm zeigt. Wählen Sie xcb oder "
+              "wayland, oder lassen Sie % weg."_cp1252,
               {std::string(name.substr(0, name.find(':'))), platform.source, platform.setting})
       << std::endl;
 }
@@ -231,24 +238,23 @@ Attempt TryEntries(const std::vector<std::string_view>& entries, const PlatformC
 }
 
 void SayNoPlatformNamed(const PlatformChoice& platform, std::ostream& err) {
-  err << Line("Der Benchmark kann nicht starten, weil % keine Qt-Plattform nennt. W\xE4" "hlen "
-              "Sie xcb oder wayland, oder lassen Sie % weg.",
+  err << Line("Der Benchmark kann nicht starten, weil % keine Qt-Plattform nennt. Wählen "
+              "Sie xcb oder wayland, oder lassen Sie % weg."_cp1252,
               {platform.source, platform.setting})
       << std::endl;
 }
 
 void SayNoDisplayReached(const Unreached& unreached, std::ostream& err) {
   std::string line = encoding::MessageLine(
-      "Der Benchmark kann nicht starten, weil keine Anzeige erreichbar ist (");
+      "Der Benchmark kann nicht starten, weil keine Anzeige erreichbar ist ("_cp1252);
   for (std::size_t i = 0; i < unreached.reasons.size(); ++i) {
     line += (i > 0 ? "; " : "") + unreached.reasons[i];
   }
-  line += encoding::Cp1252ToUtf8(
-      unreached.x11Tried
-          ? "). Starten Sie ihn in einer grafischen Sitzung, oder setzen Sie DISPLAY "
-            "auf eine laufende Anzeige."
-          : "). Starten Sie ihn in einer grafischen Sitzung mit einem laufenden "
-            "Wayland-Compositor, oder w\xE4hlen Sie X11 mit QT_QPA_PLATFORM=xcb.");
+  line += Utf8(unreached.x11Tried
+                   ? "). Starten Sie ihn in einer grafischen Sitzung, oder setzen Sie DISPLAY "
+                     "auf eine laufende Anzeige."_cp1252
+                   : "). Starten Sie ihn in einer grafischen Sitzung mit einem laufenden "
+                     "Wayland-Compositor, oder wählen Sie X11 mit QT_QPA_PLATFORM=xcb."_cp1252);
   err << line << std::endl;
 }
 
@@ -281,7 +287,7 @@ bool PrepareDisplay(int argc, char** argv, std::ostream& err) {
 void EndOnLostDisplay(int exitCode) {
   if (g_lostLine.empty()) {
     g_lostLine = Line("Die Verbindung zur Anzeige ist abgebrochen, der Benchmark endet. Ein "
-                      "Lauf, der gerade lief, gibt keinen Messwert.",
+                      "Lauf, der gerade lief, gibt keinen Messwert."_cp1252,
                       {});
   }
   // Qt's X11 and Wayland platforms say this and then call exit(1), which would run the

@@ -21,6 +21,9 @@
 #include "startup/raw_stderr.h"
 
 namespace startup {
+
+using namespace encoding::literals;
+
 namespace {
 
 // The line, made once while memory is there; a failing allocation must not need any.
@@ -63,11 +66,11 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 }  // namespace
 
-constexpr const char* kAdvice =
-    " Schlie\xDF" "en Sie andere Programme, oder heben Sie die Speichergrenze an, die f\xFCr den "
-    "Benchmark gilt (ulimit -v).";
-constexpr const char* kOutOfMemory =
-    "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet.";
+constexpr encoding::Cp1252View kAdvice =
+    " Schließen Sie andere Programme, oder heben Sie die Speichergrenze an, die für den "
+    "Benchmark gilt (ulimit -v)."_cp1252;
+constexpr encoding::Cp1252View kOutOfMemory =
+    "Der Arbeitsspeicher reicht nicht aus, das Programm wird beendet."_cp1252;
 
 void EndOnQtMessage(const char* prefix, std::string line, int exitCode) {
   // Written with write(2) in the end: in the stream's encoding already.
@@ -85,16 +88,15 @@ void InstallOutOfMemoryExit() {
   // Qt reports a thread it could not start only as a warning, and a caller waiting for that
   // thread (the D-Bus connection of the accessibility bridge) would then wait for ever.
   EndOnQtMessage("QThread::start: Thread creation error",
-                 encoding::MessageLine(std::string("Das Programm kann keinen weiteren Thread "
-                                                   "starten (zu wenig Arbeitsspeicher) und "
-                                                   "wird beendet.") +
+                 encoding::MessageLine("Das Programm kann keinen weiteren Thread starten (zu "
+                                       "wenig Arbeitsspeicher) und wird beendet."_cp1252 +
                                        kAdvice),
                  2);
 }
 
-const char* OutOfMemoryText() {
-  static const std::string text = std::string(kOutOfMemory) + kAdvice;
-  return text.c_str();
+encoding::Cp1252View OutOfMemoryText() {
+  static const encoding::Cp1252String text = kOutOfMemory + kAdvice;
+  return text;
 }
 
 void SayOutOfMemory() { WriteToStderr(g_outOfMemoryLine); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "encoding/cp1252_text.h"
+
 // What the process arranges before Qt starts, so that it neither aborts nor hangs when
 // memory runs out, and leaves nothing behind when it ends.
 namespace startup {
@@ -22,8 +24,8 @@ void EndOnQtMessage(const char* prefix, std::string line, int exitCode);
 
 // Writes the line about exhausted memory to stderr without allocating anything.
 void SayOutOfMemory();
-// The same text in code page 1252, without the program's name, for a message box.
-const char* OutOfMemoryText();
+// The same text without the program's name, for a message box.
+encoding::Cp1252View OutOfMemoryText();
 
 // Without a session bus (DBUS_SESSION_BUS_ADDRESS unset or empty and no socket at
 // $XDG_RUNTIME_DIR/bus) the D-Bus library would start a bus daemon of its own for Qt's

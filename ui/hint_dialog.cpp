@@ -6,6 +6,8 @@
 
 namespace ui {
 
+using namespace encoding::literals;
+
 HintAnswer ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings& userSettings) {
   const int dialog = toolkit.OpenWindow(seams::kToolkitChooses, 400, 150,
                                         ui::kWindowTitle, seams::WindowStyle::Titled, owner);
@@ -15,12 +17,12 @@ HintAnswer ShowHintDialog(seams::Toolkit& toolkit, int owner, settings::Settings
   toolkit.AddImage(20, 20, 32, 32, icon);
   toolkit.AddText(90, 20, 290, 50,
                   "Um ein einwandfreies Benchmark-Ergebnis zu erreichen, ist es vorteilhaft, "
-                  "wenn alle anderen Anwendungen geschlossen sind.",
+                  "wenn alle anderen Anwendungen geschlossen sind."_cp1252,
                   seams::TextAlign::Left);
   const int checkBox =
-      toolkit.AddCheckBox(90, 75, 290, 20, "Diese Meldung nicht mehr anzeigen.");
-  const int accept = toolkit.AddButton(100, 110, 95, 24, "Akzeptieren", true);
-  const int cancel = toolkit.AddButton(205, 110, 95, 24, "Abbrechen", false);
+      toolkit.AddCheckBox(90, 75, 290, 20, "Diese Meldung nicht mehr anzeigen."_cp1252);
+  const int accept = toolkit.AddButton(100, 110, 95, 24, "Akzeptieren"_cp1252, true);
+  const int cancel = toolkit.AddButton(205, 110, 95, 24, "Abbrechen"_cp1252, false);
   toolkit.SetFocus(accept);
   toolkit.AddShortcut(dialog, seams::Key::Return, kDialogReturn);
   toolkit.AddShortcut(dialog, seams::Key::Escape, kDialogEscape);

@@ -1,13 +1,15 @@
 #include "ui/results_dialog.h"
 
 #include <algorithm>
-#include <string>
 
 #include "ui/dialog_answer.h"
 #include "ui/object_numbers.h"
 #include "ui/window_titles.h"
 
 namespace ui {
+
+using namespace encoding::literals;
+
 namespace {
 
 // The notes box lies between the results box and the buttons, as wide as the results box;
@@ -29,10 +31,12 @@ int LargestNotesHeight(seams::Size workArea) {
 
 }  // namespace
 
-ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_view resultsText,
-                                std::string_view notesText) {
-  const std::string text(resultsText);
-  const std::string notes(notesText);
+ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner,
+                                encoding::Cp1252View resultsText,
+                                encoding::Cp1252View notesText) {
+  // The boxes read their texts until the dialog closes: copies of the dialog's own.
+  const encoding::Cp1252String text(resultsText);
+  const encoding::Cp1252String notes(notesText);
   const int notesHeight =
       notes.empty() ? 0
                     : std::clamp(toolkit.WrappedTextBoxHeight(notes, 290), kNotesMinHeight,
@@ -46,9 +50,9 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_
   toolkit.AddImage(20, 50, 32, 32, icon);
   // The heading's box spans the row; its short text leaves the right part to the unit note,
   // which ends at the text box's right edge.
-  const int heading = toolkit.AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
+  const int heading = toolkit.AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
   toolkit.SetControlFont(heading, kHeadingFont);
-  toolkit.AddText(200, 20, 180, 25, "Angaben in FPS", seams::TextAlign::Right);
+  toolkit.AddText(200, 20, 180, 25, "Angaben in FPS"_cp1252, seams::TextAlign::Right);
 
   const int textBox = toolkit.AddTextBox(90, 45, 290, 70);
   toolkit.SetControlText(textBox, text);
@@ -61,8 +65,8 @@ ResultsAnswer ShowResultsDialog(seams::Toolkit& toolkit, int owner, std::string_
     const int notesBox = toolkit.AddWrappedTextBox(90, kNotesTop, 290, notesHeight);
     toolkit.SetControlText(notesBox, notes);
   }
-  const int repeat = toolkit.AddButton(100, 130 + grown, 95, 24, "Wiederholen", false);
-  const int quit = toolkit.AddButton(205, 130 + grown, 95, 24, "Beenden", true);
+  const int repeat = toolkit.AddButton(100, 130 + grown, 95, 24, "Wiederholen"_cp1252, false);
+  const int quit = toolkit.AddButton(205, 130 + grown, 95, 24, "Beenden"_cp1252, true);
   toolkit.SetFocus(quit);
   // The benchmark window keeps its Escape shortcut: pressed there, it is that window's event
   // and answers nothing here.

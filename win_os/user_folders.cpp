@@ -5,6 +5,8 @@
 
 namespace os {
 
+using namespace encoding::literals;
+
 // %APPDATA% in its full form ("." and ".." resolved, so that making its missing folders one
 // by one never climbs back up), without separators at its end. Only an absolute value
 // counts, a drive path or a share: a path relative to the current folder or drive would put
@@ -19,8 +21,8 @@ std::optional<std::string> UserSettingsBase() {
   return base;
 }
 
-std::string MissingSettingsBaseReason() {
-  return "APPDATA nicht gesetzt oder nicht verwendbar ist";
+encoding::Cp1252String MissingSettingsBaseReason() {
+  return "APPDATA nicht gesetzt oder nicht verwendbar ist"_cp1252;
 }
 
 char PathSeparator() { return '\\'; }

@@ -7,9 +7,6 @@
 namespace win_toolkit {
 namespace {
 
-// The title every window of the program carries.
-constexpr const char* kErrorTitle = "Grafikkarten-Benchmark | Tessolar";
-
 // Whether the process's window station is one a user sees. On one that is not (a service's),
 // a message box would wait for ever for a user who cannot see it.
 bool UserCanSeeWindows() {
@@ -24,11 +21,12 @@ bool UserCanSeeWindows() {
 
 }  // namespace
 
-void ShowErrorBox(std::string_view text) {
+void ShowErrorBox(encoding::Cp1252View title, encoding::Cp1252View text) {
   if (!UserCanSeeWindows()) return;
-  const std::string message(text);
+  const std::string message(text.Bytes());
+  const std::string caption(title.Bytes());
   // Task-modal without an owner: it does not depend on a window that may be half gone.
-  MessageBoxA(nullptr, message.c_str(), kErrorTitle,
+  MessageBoxA(nullptr, message.c_str(), caption.c_str(),
               MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <string_view>
+#include "encoding/cp1252_text.h"
 
 namespace win_toolkit {
 
-// A modal message box with the program's title, the error icon, the code page 1252 `text`
-// and an OK button; returns when the user has closed it. Every window of the thread is
-// disabled meanwhile. Where no user can see windows (a service's window station), it returns
+// A modal message box titled `title`, with the error icon, `text` and an OK button; returns
+// when the user has closed it. Every window of the thread is disabled meanwhile. Where no user can see windows (a service's window station), it returns
 // at once without it.
-void ShowErrorBox(std::string_view text);
+void ShowErrorBox(encoding::Cp1252View title, encoding::Cp1252View text);
 
 }  // namespace win_toolkit

@@ -21,11 +21,11 @@ constexpr LPARAM kNoTextLimit = 0x7FFFFFFF;
 }  // namespace
 
 int WinToolkit::AddControl(const char* className, DWORD style, DWORD exStyle, int x, int y,
-                           int width, int height, std::string_view text, ControlKind kind) {
+                           int width, int height, encoding::Cp1252View text, ControlKind kind) {
   const WindowRecord* parent = RecordOf(m_currentWindow);
   if (parent == nullptr || className == nullptr) return seams::kNoControl;
   const int number = m_nextControl;
-  const std::string caption(text);
+  const std::string caption(text.Bytes());
   const HWND handle = CreateWindowExA(
       exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y,
       width, height, parent->handle.Get(),
@@ -64,7 +64,7 @@ int WinToolkit::AddImage(int x, int y, int width, int height, int image) {
   return number;
 }
 
-int WinToolkit::AddText(int x, int y, int width, int height, std::string_view text,
+int WinToolkit::AddText(int x, int y, int width, int height, encoding::Cp1252View text,
                         seams::TextAlign align) {
   // Both alignments wrap at word boundaries; an ampersand is shown as it is.
   const DWORD alignment = align == seams::TextAlign::Right ? SS_RIGHT : SS_LEFT;
@@ -72,12 +72,12 @@ int WinToolkit::AddText(int x, int y, int width, int height, std::string_view te
                     ControlKind::Text);
 }
 
-int WinToolkit::AddCheckBox(int x, int y, int width, int height, std::string_view text) {
+int WinToolkit::AddCheckBox(int x, int y, int width, int height, encoding::Cp1252View text) {
   return AddControl("BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, width, height, text,
                     ControlKind::CheckBox);
 }
 
-int WinToolkit::AddButton(int x, int y, int width, int height, std::string_view text,
+int WinToolkit::AddButton(int x, int y, int width, int height, encoding::Cp1252View text,
                           bool isDefault) {
   const DWORD kind = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
   return AddControl("BUTTON", kind | WS_TABSTOP, 0, x, y, width, height, text,
@@ -101,7 +101,7 @@ int WinToolkit::AddWrappedTextBox(int x, int y, int width, int height) {
   return number;
 }
 
-int WinToolkit::WrappedTextBoxHeight(std::string_view text, int width) {
+int WinToolkit::WrappedTextBoxHeight(encoding::Cp1252View text, int width) {
   return MeasureWrappedTextBox(m_richEditClass, m_defaultFont, text, width);
 }
 
@@ -112,12 +112,12 @@ void WinToolkit::SetControlFont(int control, int font) {
   SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(handleOfFont), TRUE);
 }
 
-void WinToolkit::SetControlText(int control, std::string_view text) {
+void WinToolkit::SetControlText(int control, encoding::Cp1252View text) {
   const auto it = m_controls.find(control);
   if (it == m_controls.end()) return;
   const HWND handle = it->second.handle;
   // The control keeps its own copy; every LF of the text box's text starts a new line.
-  const std::string copy(text);
+  const std::string copy(text.Bytes());
   SetWindowTextA(handle, copy.c_str());
   if (it->second.kind == ControlKind::TextBox || it->second.kind == ControlKind::WrappedTextBox) {
     SendMessageA(handle, EM_SETSEL, 0, 0);  // shown from its first line

@@ -89,7 +89,9 @@ seams::Size WinToolkit::ImageSize(int image) {
 
 void WinToolkit::ReleaseImage(int image) { m_images.erase(image); }
 
-void WinToolkit::ShowError(std::string_view text) { ShowErrorBox(text); }
+void WinToolkit::ShowError(encoding::Cp1252View title, encoding::Cp1252View text) {
+  ShowErrorBox(title, text);
+}
 
 HWND WinToolkit::NativeWindow(int window) const {
   const WindowRecord* record = RecordOf(window);

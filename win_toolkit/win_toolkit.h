@@ -32,34 +32,34 @@ class WinToolkit final : public seams::Toolkit {
 
   void LoadFont(int font, std::string_view face, int points, bool bold) override;
   void SetDefaultFont(int font) override;
-  int OpenWindow(int window, int width, int height, std::string_view title,
+  int OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                  seams::WindowStyle style, int owner) override;
   void CloseWindow(int window) override;
   seams::Size ClientSize(int window) override;
   seams::Size WorkArea(int window) override;
-  void SetWindowTitle(int window, std::string_view title) override;
+  void SetWindowTitle(int window, encoding::Cp1252View title) override;
   void AddShortcut(int window, seams::Key key, int number) override;
   void AddTimer(int window, int timer, int periodMs) override;
   int DecodeImage(int image, std::string_view asset) override;
   seams::Size ImageSize(int image) override;
   void ReleaseImage(int image) override;
   int AddImage(int x, int y, int width, int height, int image) override;
-  int AddText(int x, int y, int width, int height, std::string_view text,
+  int AddText(int x, int y, int width, int height, encoding::Cp1252View text,
               seams::TextAlign align) override;
-  int AddCheckBox(int x, int y, int width, int height, std::string_view text) override;
-  int AddButton(int x, int y, int width, int height, std::string_view text,
+  int AddCheckBox(int x, int y, int width, int height, encoding::Cp1252View text) override;
+  int AddButton(int x, int y, int width, int height, encoding::Cp1252View text,
                 bool isDefault) override;
   int AddTextBox(int x, int y, int width, int height) override;
   int AddWrappedTextBox(int x, int y, int width, int height) override;
-  int WrappedTextBoxHeight(std::string_view text, int width) override;
+  int WrappedTextBoxHeight(encoding::Cp1252View text, int width) override;
   void SetControlFont(int control, int font) override;
-  void SetControlText(int control, std::string_view text) override;
+  void SetControlText(int control, encoding::Cp1252View text) override;
   void SetFocus(int control) override;
   int FocusedControl() override;
   bool IsChecked(int control) override;
   seams::Event WaitEvent() override;
   seams::Event PollEvent() override;
-  void ShowError(std::string_view text) override;
+  void ShowError(encoding::Cp1252View title, encoding::Cp1252View text) override;
 
   // The native window of a window number, nullptr when there is none (the graphics device
   // attaches its surface to window 0). Its GWLP_USERDATA belongs to the toolkit; code that
@@ -118,7 +118,7 @@ class WinToolkit final : public seams::Toolkit {
   void Queue(const seams::Event& event) { m_events.push_back(event); }
 
   int AddControl(const char* className, DWORD style, DWORD exStyle, int x, int y, int width,
-                 int height, std::string_view text, ControlKind kind);
+                 int height, encoding::Cp1252View text, ControlKind kind);
   WindowRecord* RecordOf(int window) const;
   WindowRecord* RecordOfHandle(HWND handle) const;
   // The number of one of our controls, kNoControl for any other window.

@@ -22,7 +22,7 @@ UINT VirtualKeyOf(seams::Key key) { return key == seams::Key::Return ? VK_RETURN
 
 }  // namespace
 
-int WinToolkit::OpenWindow(int window, int width, int height, std::string_view title,
+int WinToolkit::OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                            seams::WindowStyle style, int owner) {
   if (window == seams::kToolkitChooses) window = m_nextWindow++;
   if (m_windows.contains(window)) CloseWindow(window);
@@ -40,7 +40,7 @@ int WinToolkit::OpenWindow(int window, int width, int height, std::string_view t
   record.owner = ownerHandle != nullptr ? owner : seams::kNoOwner;
   m_windows[window] = std::move(created);
   m_currentWindow = window;
-  const std::string text(title);
+  const std::string text(title.Bytes());
   // An owner keeps its owned windows above it and destroys them with it.
   const HWND handle = CreateWindowExA(kWindowExStyle, kWindowClassName, text.c_str(),
                                       windowStyle, outer.left, outer.top, outer.width,
@@ -103,11 +103,11 @@ seams::Size WinToolkit::WorkArea(int window) {
   return {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
 }
 
-void WinToolkit::SetWindowTitle(int window, std::string_view title) {
+void WinToolkit::SetWindowTitle(int window, encoding::Cp1252View title) {
   const HWND handle = NativeWindow(window);
   if (handle == nullptr) return;
   // Once per frame during a run: the buffer keeps its capacity, so this allocates nothing.
-  m_titleBuffer.assign(title);
+  m_titleBuffer.assign(title.Bytes());
   SetWindowTextA(handle, m_titleBuffer.c_str());
 }
 

@@ -28,7 +28,7 @@ void WrapToWindow(HWND box) {
   SendMessageA(box, EM_SETTARGETDEVICE, 0, 0);  // a line width of 0: the window's width
 }
 
-int MeasureWrappedTextBox(const char* richEditClass, HFONT font, std::string_view text,
+int MeasureWrappedTextBox(const char* richEditClass, HFONT font, encoding::Cp1252View text,
                           int width) {
   if (richEditClass == nullptr || width <= 0) return 0;
   // Hidden and top-level, so that it needs no window to go into and is never seen.
@@ -41,7 +41,7 @@ int MeasureWrappedTextBox(const char* richEditClass, HFONT font, std::string_vie
   if (font != nullptr) SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   WrapToWindow(box);
   // One line more: the top of a line after the text is where the text's last line ends.
-  std::string measured(text);
+  std::string measured(text.Bytes());
   measured += '\n';
   SetWindowTextA(box, measured.c_str());
   const LRESULT lastLine = SendMessageA(box, EM_GETLINECOUNT, 0, 0) - 1;

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include <string_view>
+#include "encoding/cp1252_text.h"
 
 namespace win_toolkit {
 
@@ -23,7 +23,7 @@ void WrapToWindow(HWND box);
 // without a scroll bar: its frame, the margins of its formatting rectangle and the height of
 // the wrapped lines, as laid out by a hidden box of the class `richEditClass`. 0 when no such
 // box can be made.
-int MeasureWrappedTextBox(const char* richEditClass, HFONT font, std::string_view text,
+int MeasureWrappedTextBox(const char* richEditClass, HFONT font, encoding::Cp1252View text,
                           int width);
 
 }  // namespace win_toolkit

@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 constexpr int kWindowNumber = 0;
 constexpr char kWindowClass[] = "D3dDeviceTestWindow";
 
@@ -173,7 +175,7 @@ TEST_F(SurfaceTest, OneFrameMatchesTheBilinearReferenceAndStaysAfterPresenting) 
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "presenting copies the back buffer";
   bench::DrawTestFrame(*scene);
   EXPECT_EQ(device->ReadPresentedFrame(), first) << "every frame looks the same";
-  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), ""_cp1252);
 }
 
 // The proof of work after a run: the occlusion query counts exactly 100 x 512 x 512
@@ -189,7 +191,7 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   bench::DrawTestFrame(*scene);
   device->ReadPresentedFrame();
   const auto framed = Clock::now();
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
   const auto checked = Clock::now();
   const auto ms = [](Clock::duration d) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
@@ -214,7 +216,8 @@ TEST_F(SurfaceTest, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   ASSERT_TRUE(dropped.has_value());
   EXPECT_EQ(dropped->samples, 262144u);
   EXPECT_EQ(Check(device->ReadPresentedFrame()).wrongPixels, 0) << "the picture cannot tell";
-  const std::string note = bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512));
+  const std::string note(
+      bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512)).Bytes());
   EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
 
   EXPECT_FALSE(device->EndWorkCount().has_value()) << "no count begun";
@@ -225,7 +228,7 @@ TEST_F(SurfaceTest, ASmallSurfaceCountsItsClippedQuads) {
   const std::optional<seams::WorkCount> count = bench::CountFrameWork(*scene);
   ASSERT_TRUE(count.has_value());
   EXPECT_EQ(count->samples, 100u * 300u * 200u);
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
 }
 
 TEST_F(SurfaceTest, PictureReachesTheScreenAndComesBackAfterRepaintAndRestore) {

@@ -127,13 +127,18 @@ class BenchmarkWindowTest(unittest.TestCase):
         # nothing to measure. A message box and a line on stderr say so, and the
         # exit code is not 0; no run ever starts.
         app = u.launch(self, [RUN_SECONDS], extra_env={"QT_XCB_GL_INTEGRATION": "none"})
-        box = u.wait_for_window("Grafikkarten-Benchmark", timeout=u.START_TIMEOUT, app=app)
-        u.wait_until(lambda: "kann nicht starten" in app.stderr() and u.find_windows(u.TITLE),
-                     u.START_TIMEOUT, "the line on stderr and the benchmark window")
+        # The message box carries the program's title, as the benchmark window does: it is
+        # the one of the two whose client area is not the surface's size.
+        u.wait_until(lambda: "kann nicht starten" in app.stderr()
+                     and len(u.find_windows(u.TITLE)) == 2,
+                     u.START_TIMEOUT, "the line on stderr, the benchmark window and the box")
         self.assertIn("kann nicht starten", app.stderr(), app.describe())
         self.assertIn("Zeichenfläche", app.stderr(), "stderr is UTF-8")
-        main = u.find_windows(u.TITLE)
+        windows = u.find_windows(u.TITLE)
+        main = [w for w in windows
+                if (u.window_geometry(w).width, u.window_geometry(w).height) == CLIENT_SIZE]
         self.assertEqual(len(main), 1, app.describe())
+        box = next(w for w in windows if w != main[0])
         self.assertEqual(u.window_title(main[0]), u.TITLE, "no run started")
         u.send_key(box, "Return")
         self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 2, app.describe())

@@ -38,7 +38,7 @@ ONE_FRAME_NOTE = ("In Lauf 1 wurde nur 1 Bild gezeichnet, weniger als ein Block 
                   "daher hat der Lauf keinen Messwert (NaN). Ein längerer Lauf ergibt einen "
                   "Messwert.")
 OTHER_COPY_NOTE = ("In Lauf {run} lief der Grafikkarten-Benchmark zugleich noch ein weiteres "
-                   "Mal, und beide können sich die Grafikkarte geteilt haben. Der Messwert ist "
+                   "Mal und beide können sich die Grafikkarte geteilt haben. Der Messwert ist "
                    "mit ungestörten Läufen nicht vergleichbar. Beenden Sie den anderen Benchmark "
                    "und wiederholen Sie die Messung.")
 # Between two notes in the box: an empty line.

@@ -11,6 +11,8 @@
 
 namespace fakes {
 
+using namespace encoding::literals;
+
 // A graphics device that logs every call and keeps textures in memory.
 class FakeDevice final : public seams::GraphicsDevice {
  public:
@@ -50,10 +52,10 @@ class FakeDevice final : public seams::GraphicsDevice {
   const seams::GraphicsApiTexts& ApiTexts() const override {
     static constexpr seams::GraphicsApiTexts kTexts{
         "OpenGL",
-        "Der Benchmark kann nicht starten, weil keine Zeichenfl\xE4" "che angelegt werden konnte.",
-        "Installieren Sie den Treiber.",
-        "Das Ger\xE4t ging verloren; der Benchmark endet.",
-        "Schalten Sie die vertikale Synchronisation ab."};
+        "Der Benchmark kann nicht starten, weil keine Zeichenfläche angelegt werden konnte."_cp1252,
+        "Installieren Sie den Treiber."_cp1252,
+        "Das Gerät ging verloren; der Benchmark endet."_cp1252,
+        "Schalten Sie die vertikale Synchronisation ab."_cp1252};
     return kTexts;
   }
   bool CreateTexture(int texture, int width, int height) override {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/cp1252_text.h"
 #include "seams/toolkit.h"
 
 namespace fakes {
@@ -23,11 +24,12 @@ namespace fakes {
 // tab-stop controls in creation order.
 class FakeToolkit final : public seams::Toolkit {
  public:
+  // The log and the titles hold texts as their code page 1252 bytes.
   std::vector<std::string> log;
   std::vector<std::string> titles;  // every title set, in order
   // What each control was last given, kept as a view as a toolkit that reads it later would:
   // it dangles once the caller's text is gone.
-  std::map<int, std::string_view> shownTexts;
+  std::map<int, encoding::Cp1252View> shownTexts;
   std::deque<seams::Event> events;
   std::function<void()> onPoll;     // runs before each poll takes its event
   std::function<void()> onWait;     // runs before each wait takes its event
@@ -41,12 +43,12 @@ class FakeToolkit final : public seams::Toolkit {
         std::to_string(points) + (bold ? " bold" : ""));
   }
   void SetDefaultFont(int font) override { Log("default font " + std::to_string(font)); }
-  int OpenWindow(int window, int width, int height, std::string_view title,
+  int OpenWindow(int window, int width, int height, encoding::Cp1252View title,
                  seams::WindowStyle style, int owner) override {
     const int number = window == seams::kToolkitChooses ? m_nextWindow++ : window;
     m_currentWindow = number;
     Log("open " + std::to_string(number) + " " + std::to_string(width) + "x" +
-        std::to_string(height) + " '" + std::string(title) + "' " +
+        std::to_string(height) + " '" + std::string(title.Bytes()) + "' " +
         (style == seams::WindowStyle::Popup ? "popup" : "titled") + " owner " +
         std::to_string(owner));
     return number;
@@ -62,7 +64,9 @@ class FakeToolkit final : public seams::Toolkit {
   }
   seams::Size ClientSize(int) override { return clientSize; }
   seams::Size WorkArea(int) override { return workArea; }
-  void SetWindowTitle(int, std::string_view title) override { titles.emplace_back(title); }
+  void SetWindowTitle(int, encoding::Cp1252View title) override {
+    titles.emplace_back(title.Bytes());
+  }
   void AddShortcut(int window, seams::Key key, int number) override {
     Log("shortcut " + std::to_string(window) + " " +
         (key == seams::Key::Return ? "Return" : "Escape") + " " + std::to_string(number));
@@ -87,20 +91,21 @@ class FakeToolkit final : public seams::Toolkit {
   int AddImage(int x, int y, int w, int h, int image) override {
     return Control("image " + std::to_string(image), x, y, w, h);
   }
-  int AddText(int x, int y, int w, int h, std::string_view text,
+  int AddText(int x, int y, int w, int h, encoding::Cp1252View text,
               seams::TextAlign align) override {
     return Control(std::string(align == seams::TextAlign::Right ? "right " : "left ") +
-                       "text '" + std::string(text) + "'",
+                       "text '" + std::string(text.Bytes()) + "'",
                    x, y, w, h);
   }
-  int AddCheckBox(int x, int y, int w, int h, std::string_view text) override {
-    const int control = TabStop(Control("check '" + std::string(text) + "'", x, y, w, h));
+  int AddCheckBox(int x, int y, int w, int h, encoding::Cp1252View text) override {
+    const int control = TabStop(Control("check '" + std::string(text.Bytes()) + "'", x, y, w, h));
     m_checkBoxes.insert(control);
     return control;
   }
-  int AddButton(int x, int y, int w, int h, std::string_view text, bool isDefault) override {
+  int AddButton(int x, int y, int w, int h, encoding::Cp1252View text,
+                bool isDefault) override {
     return TabStop(Control(std::string(isDefault ? "default " : "") + "button '" +
-                               std::string(text) + "'",
+                               std::string(text.Bytes()) + "'",
                            x, y, w, h));
   }
   int AddTextBox(int x, int y, int w, int h) override {
@@ -110,7 +115,8 @@ class FakeToolkit final : public seams::Toolkit {
     return TabStop(Control("wrapped textbox", x, y, w, h));
   }
   // A line of 14 pixels for every started 40 characters of each LF-separated line, plus 8.
-  int WrappedTextBoxHeight(std::string_view text, int) override {
+  int WrappedTextBoxHeight(encoding::Cp1252View cp1252, int) override {
+    const std::string_view text = cp1252.Bytes();
     int lines = 0;
     std::size_t start = 0;
     for (;;) {
@@ -124,9 +130,9 @@ class FakeToolkit final : public seams::Toolkit {
   void SetControlFont(int control, int font) override {
     Log("font of " + std::to_string(control) + " " + std::to_string(font));
   }
-  void SetControlText(int control, std::string_view text) override {
+  void SetControlText(int control, encoding::Cp1252View text) override {
     shownTexts[control] = text;
-    Log("text of " + std::to_string(control) + " '" + std::string(text) + "'");
+    Log("text of " + std::to_string(control) + " '" + std::string(text.Bytes()) + "'");
   }
   void SetFocus(int control) override { focused = control; }
   int FocusedControl() override { return focused; }
@@ -151,9 +157,10 @@ class FakeToolkit final : public seams::Toolkit {
     if (events.empty()) return {};
     return Take();
   }
-  void ShowError(std::string_view text) override {
+  void ShowError(encoding::Cp1252View title, encoding::Cp1252View text) override {
     ++errors;
-    Log("error '" + std::string(text) + "'");
+    Log("error '" + std::string(text.Bytes()) + "' titled '" + std::string(title.Bytes()) +
+        "'");
   }
 
   // A click on the control (or Space while it has the focus): a check box toggles first,

@@ -33,6 +33,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using support::WaitUntil;
 
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
@@ -97,7 +99,7 @@ struct SurfaceFixture : ::testing::Test {
   void Open(int surfaceWidth, int surfaceHeight) {
     width = surfaceWidth;
     height = surfaceHeight;
-    const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test",
+    const int window = toolkit->OpenWindow(0, 512, 512, "GL-Test"_cp1252,
                                            seams::WindowStyle::Titled, seams::kNoOwner);
     device = std::make_unique<gl_device::GlBenchDevice>(*toolkit);
     driver_stand_in::ResetTexelUploads();
@@ -154,7 +156,7 @@ TEST_F(SurfaceFixture, OneFrameMatchesTheBilinearReferenceInBufferAndWindow) {
 TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
   Open(512, 512);
   bench::DrawTestFrame(*scene);
-  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 1, width, height), ""_cp1252);
 
   driver_stand_in::SampleNearestForLinear(true);
   bench::DrawTestFrame(*scene);
@@ -162,12 +164,12 @@ TEST_F(SurfaceFixture, PictureCheckNotesAFrameDrawnWithTheWrongFilter) {
       device->ReadPresentedFrame(), width, height, Texels(), bench::kNoiseTextureSize);
   EXPECT_GT(check.wrongPixels, check.pixels * 9 / 10) << "random texels: nearly every pixel";
   EXPECT_GT(check.largestDeviation, 100);
-  const std::string note = bench::CheckedPictureNote(*device, 2, width, height);
+  const std::string note(bench::CheckedPictureNote(*device, 2, width, height).Bytes());
   EXPECT_EQ(note.rfind("In Lauf 2 hat der Treiber ein anderes Bild gezeichnet", 0), 0u) << note;
 
   driver_stand_in::SampleNearestForLinear(false);
   bench::DrawTestFrame(*scene);
-  EXPECT_EQ(bench::CheckedPictureNote(*device, 3, width, height), "");
+  EXPECT_EQ(bench::CheckedPictureNote(*device, 3, width, height), ""_cp1252);
 }
 
 // The proof of work after a run: the driver counts exactly 100 x 512 x 512 samples and 200
@@ -183,7 +185,7 @@ TEST_F(SurfaceFixture, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   bench::DrawTestFrame(*scene);
   glFinish();
   const qint64 frameMs = took.restart();
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
   const qint64 checkMs = took.elapsed();
   std::printf("work check %lld ms, ordinary frame %lld ms\n", static_cast<long long>(checkMs),
               static_cast<long long>(frameMs));
@@ -208,7 +210,8 @@ TEST_F(SurfaceFixture, OneFrameCountsEveryQuadPixelAndDroppedDrawsShow) {
   EXPECT_EQ(dropped->primitives, std::optional<std::uint64_t>(2u));
   EXPECT_EQ(CountMismatches(device->ReadBackBuffer(), width, height, Texels()), 0)
       << "the picture cannot tell";
-  const std::string note = bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512));
+  const std::string note(
+      bench::ShortWorkNote(1, *dropped, bench::ExpectedFrameWork(512, 512)).Bytes());
   EXPECT_NE(note.find("nur 1,00 % der Arbeit"), std::string::npos) << note;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -218,7 +221,7 @@ TEST_F(SurfaceFixture, ASmallSurfaceCountsItsClippedQuads) {
   const std::optional<seams::WorkCount> count = bench::CountFrameWork(*scene);
   ASSERT_TRUE(count.has_value());
   EXPECT_EQ(count->samples, 100u * 300u * 200u);
-  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), "");
+  EXPECT_EQ(bench::CheckedWorkNote(*scene, 1, width, height), ""_cp1252);
 }
 
 TEST_F(SurfaceFixture, SmallSurfaceClipsTheQuads) {

@@ -54,6 +54,7 @@ TREE = {
     "ui/window_titles.h": '#pragma once\n#include "seams/clock.h"\n// The windows\' titles.\n'
                           'auto kClose = "Schlie\u00dfen"_cp1252;\n'
                           'auto kArea = u8R"x(Zeichenfl\u00e4che)x"_cp1252;\n'
+                          'auto kLong = "Schlie\u00dfen Sie "\n  "andere Programme"_cp1252;\n'
                           'int kMillion = 1\'000\'000; char kQuote = \'"\';\n'
                           'const char kReset[] = "\\x1B[0m \\\\xE4 \\177";\n'
                           'const unsigned char kUmlauts[] = {0xE4, 0xF6};\n',

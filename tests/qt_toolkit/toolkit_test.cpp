@@ -30,6 +30,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using seams::Event;
 using seams::EventKind;
 using seams::kNoOwner;
@@ -105,7 +107,7 @@ struct ToolkitFixture : ::testing::Test {
   }
   int Open(int window, int width, int height, int owner = kNoOwner,
            WindowStyle style = WindowStyle::Titled) {
-    const int number = toolkit->OpenWindow(window, width, height, "Test", style, owner);
+    const int number = toolkit->OpenWindow(window, width, height, "Test"_cp1252, style, owner);
     QWidget* widget = toolkit->WindowWidget(number);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
     if (style != WindowStyle::Popup) {
@@ -228,7 +230,9 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
   using Property = TitleWatcher::Property;
   const int window = Open(0, 200, 100);
   TitleWatcher watcher(toolkit->WindowWidget(window)->winId());
-  for (int i = 0; i < 30; ++i) toolkit->SetWindowTitle(window, i < 10 ? "A 1 %" : "A 2 %");
+  for (int i = 0; i < 30; ++i) {
+    toolkit->SetWindowTitle(window, i < 10 ? "A 1 %"_cp1252 : "A 2 %"_cp1252);
+  }
   WaitUntil([&] { return watcher.Writes().first >= 30 && watcher.Writes().second >= 30; });
   SyncWithServer();  // a write beyond the 30 would have reached the server by now
   EXPECT_EQ(watcher.Writes(), std::make_pair(30, 30));
@@ -247,8 +251,8 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
 
   // Beyond ASCII: UTF-8 in _NET_WM_NAME, Latin-1 in WM_NAME.
   const int before = watcher.Writes().first;
-  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
-  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e 4 %");
+  toolkit->SetWindowTitle(window, "Grüße 4 %"_cp1252);
+  toolkit->SetWindowTitle(window, "Grüße 4 %"_cp1252);
   WaitUntil([&] { return watcher.Writes().first >= before + 2; });
   SyncWithServer();
   EXPECT_EQ(watcher.Writes().first, before + 2);
@@ -257,7 +261,7 @@ TEST_F(ToolkitFixture, EveryTitleWriteReachesTheWindowSystemAsBothPropertiesUnch
   EXPECT_EQ(widget->windowTitle(), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e 4 %"));
 
   // Back to ASCII after a run: the widget is told when the program waits for events again.
-  toolkit->SetWindowTitle(window, "A 100 %");
+  toolkit->SetWindowTitle(window, "A 100 %"_cp1252);
   toolkit->AddTimer(window, 1, 10);
   EXPECT_EQ(toolkit->WaitEvent().kind, EventKind::Timer);
   EXPECT_EQ(widget->windowTitle(), QStringLiteral("A 100 %"));
@@ -288,11 +292,11 @@ TEST_F(ToolkitFixture, DirectTitlesSilencePropertyNoticesOnlyAfterPlacementUntil
   const std::uint32_t qtMask = QtEventMask(native);
   ASSERT_NE(qtMask & XCB_EVENT_MASK_PROPERTY_CHANGE, 0u);
 
-  toolkit->SetWindowTitle(window, "A 1 %");
+  toolkit->SetWindowTitle(window, "A 1 %"_cp1252);
   EXPECT_EQ(QtEventMask(native), qtMask) << "dropped while the window may be placed again";
   while (sinceOpening.elapsed() < 2200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   for (int i = 0; i < 3; ++i) {
-    toolkit->SetWindowTitle(window, "A 2 %");
+    toolkit->SetWindowTitle(window, "A 2 %"_cp1252);
     toolkit->PollEvent();
     EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
   }
@@ -300,10 +304,10 @@ TEST_F(ToolkitFixture, DirectTitlesSilencePropertyNoticesOnlyAfterPlacementUntil
   EXPECT_EQ(toolkit->WindowWidget(window)->windowTitle(), QStringLiteral("A 2 %"));
   EXPECT_EQ(QtEventMask(native), qtMask);
   // A title Qt writes itself leaves the mask alone; the next run drops it once more.
-  toolkit->SetWindowTitle(window, "Gr\xFC\xDF" "e");
+  toolkit->SetWindowTitle(window, "Grüße"_cp1252);
   EXPECT_EQ(QtEventMask(native), qtMask);
   toolkit->AddTimer(window, 1, 10);
-  toolkit->SetWindowTitle(window, "A 3 %");
+  toolkit->SetWindowTitle(window, "A 3 %"_cp1252);
   EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
   Drain();
   EXPECT_EQ(QtEventMask(native), qtMask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE});
@@ -384,7 +388,7 @@ TEST_F(ToolkitFixture, FirstTitledWindowIsNotMovedAfterItIsShown) {
   // The guess for the first window reads the frames of the windows the manager lists.
   ASSERT_TRUE(WaitUntil([&] { return Framed(&other) && Managed(&other); }))
       << "the other program's window was not framed";
-  const int window = toolkit->OpenWindow(0, 300, 200, "Test", WindowStyle::Titled, kNoOwner);
+  const int window = toolkit->OpenWindow(0, 300, 200, "Test"_cp1252, WindowStyle::Titled, kNoOwner);
   QWidget* widget = toolkit->WindowWidget(window);
   const QRect placed = widget->geometry();
   ASSERT_TRUE(WaitUntil([&] {
@@ -405,8 +409,8 @@ TEST_F(ToolkitFixture, FirstTitledWindowIsNotMovedAfterItIsShown) {
 
 TEST_F(ToolkitFixture, ControlsReportActivationAndState) {
   const int window = Open(0, 300, 200);
-  const int box = toolkit->AddCheckBox(10, 10, 200, 20, "Haken");
-  const int button = toolkit->AddButton(10, 50, 95, 24, "Knopf", false);
+  const int box = toolkit->AddCheckBox(10, 10, 200, 20, "Haken"_cp1252);
+  const int button = toolkit->AddButton(10, 50, 95, 24, "Knopf"_cp1252, false);
   Drain();
   auto* checkBox = qobject_cast<QCheckBox*>(toolkit->ControlWidget(box));
   auto* pushButton = qobject_cast<QPushButton*>(toolkit->ControlWidget(button));
@@ -428,7 +432,7 @@ TEST_F(ToolkitFixture, ControlsReportActivationAndState) {
 
 TEST_F(ToolkitFixture, ShortcutsComeBeforeTheFocusedButtonAndFollowTheActiveWindow) {
   const int window = Open(0, 300, 200);
-  const int button = toolkit->AddButton(10, 50, 95, 24, "Knopf", true);
+  const int button = toolkit->AddButton(10, 50, 95, 24, "Knopf"_cp1252, true);
   toolkit->AddShortcut(window, seams::Key::Return, 1);
   toolkit->AddShortcut(window, seams::Key::Escape, 0);
   toolkit->SetFocus(button);
@@ -462,10 +466,10 @@ TEST_F(ToolkitFixture, ShortcutsComeBeforeTheFocusedButtonAndFollowTheActiveWind
 
 TEST_F(ToolkitFixture, TabMovesThroughTabStopsInCreationOrderAndWraps) {
   const int window = Open(0, 400, 170);
-  toolkit->AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
+  toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
   const int textBox = toolkit->AddTextBox(90, 45, 290, 70);
-  const int first = toolkit->AddButton(100, 130, 95, 24, "Wiederholen", false);
-  const int second = toolkit->AddButton(205, 130, 95, 24, "Beenden", true);
+  const int first = toolkit->AddButton(100, 130, 95, 24, "Wiederholen"_cp1252, false);
+  const int second = toolkit->AddButton(205, 130, 95, 24, "Beenden"_cp1252, true);
   toolkit->SetFocus(second);
   ASSERT_TRUE(WaitActive(toolkit->WindowWidget(window)));
   EXPECT_EQ(toolkit->FocusedControl(), second);
@@ -488,11 +492,13 @@ TEST_F(ToolkitFixture, ControlsTakeTheirPlaceFontsAndTexts) {
   ASSERT_GE(image, 0);
   EXPECT_EQ(toolkit->ImageSize(image).width, 48);
   const int icon = toolkit->AddImage(20, 50, 32, 32, image);
-  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
+  const int heading =
+      toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
   toolkit->SetControlFont(heading, 5);
-  const int note = toolkit->AddText(200, 20, 180, 25, "Angaben in FPS", seams::TextAlign::Right);
+  const int note =
+      toolkit->AddText(200, 20, 180, 25, "Angaben in FPS"_cp1252, seams::TextAlign::Right);
   const int textBox = toolkit->AddTextBox(90, 45, 290, 70);
-  toolkit->SetControlText(textBox, " Lauf 2 : 1,00 ( \xB1 0,00 )\n Lauf 1 : 2,00 ( \xB1 0,50 )");
+  toolkit->SetControlText(textBox, " Lauf 2 : 1,00 ( ± 0,00 )\n Lauf 1 : 2,00 ( ± 0,50 )"_cp1252);
 
   EXPECT_EQ(toolkit->ControlWidget(icon)->geometry(), QRect(20, 50, 48, 48));
   EXPECT_EQ(toolkit->ControlWidget(note)->geometry(), QRect(200, 20, 180, 25));

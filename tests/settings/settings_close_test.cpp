@@ -23,6 +23,8 @@
 namespace settings_test {
 namespace {
 
+using namespace encoding::literals;
+
 // ---------------------------------------------------------------------------------------
 // The file at the path when the settings are closed
 
@@ -209,29 +211,30 @@ TEST_F(SettingsFileTest, HeldRewriteKeepsTheOtherInstanceOut) {
 TEST(FileErrorText, CommonCausesInGermanWords) {
   struct Row {
     int error;
-    const char* text;  // code page 1252
+    encoding::Cp1252View text;
   };
   const Row rows[] = {
-      {ENAMETOOLONG, "der Name ist zu lang"},
-      {ELOOP, "die symbolischen Verkn\xFCpfungen bilden eine Schleife"},
-      {EROFS, "der Datentr\xE4ger ist schreibgesch\xFCtzt"},
-      {ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
-      {EDQUOT, "das Speicherkontingent ist ersch\xF6pft"},
-      {EACCES, "keine Berechtigung"},
-      {EPERM, "keine Berechtigung"},
-      {ENOENT, "der Ordner fehlt"},
-      {EMFILE, "zu viele Dateien sind ge\xF6" "ffnet"},
-      {ENOMEM, "der Arbeitsspeicher reicht nicht aus"},
-      {ETXTBSY, "die Datei wird gerade von einem anderen Programm benutzt"},
-      {EILSEQ, "der Name ist ung\xFCltig"},
+      {ENAMETOOLONG, "der Name ist zu lang"_cp1252},
+      {ELOOP, "die symbolischen Verknüpfungen bilden eine Schleife"_cp1252},
+      {EROFS, "der Datenträger ist schreibgeschützt"_cp1252},
+      {ENOSPC, "kein Platz mehr auf dem Datenträger"_cp1252},
+      {EDQUOT, "das Speicherkontingent ist erschöpft"_cp1252},
+      {EACCES, "keine Berechtigung"_cp1252},
+      {EPERM, "keine Berechtigung"_cp1252},
+      {ENOENT, "der Ordner fehlt"_cp1252},
+      {EMFILE, "zu viele Dateien sind geöffnet"_cp1252},
+      {ENOMEM, "der Arbeitsspeicher reicht nicht aus"_cp1252},
+      {ETXTBSY, "die Datei wird gerade von einem anderen Programm benutzt"_cp1252},
+      {EILSEQ, "der Name ist ungültig"_cp1252},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(settings::FileErrorText(row.error), row.text);
   }
-  EXPECT_EQ(settings::FileErrorText(EXFULL), "Systemfehler Nummer " + std::to_string(EXFULL));
+  EXPECT_EQ(settings::FileErrorText(EXFULL).Bytes(),
+            "Systemfehler Nummer " + std::to_string(EXFULL));
   EXPECT_EQ(settings::FileErrorText(os::kSystemErrorBase + 1234),
-            "Fehlercode 1234 des Betriebssystems");
+            "Fehlercode 1234 des Betriebssystems"_cp1252);
 }
 
 // The same causes met on real paths: a name too long, a symlink loop at the name.
@@ -290,7 +293,7 @@ TEST_F(SettingsFileTest, ReadOnlyFilesystemIsNamed) {
     ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(RunSession(path, {1}, &failure), 0);
     EXPECT_EQ(failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
-                           " darf nur gelesen werden (der Datentr\xC3\xA4ger ist "
+                           " ist schreibgesch\xC3\xBCtzt (der Datentr\xC3\xA4ger ist "
                            "schreibgesch\xC3\xBCtzt).");
     EXPECT_EQ(ReadBytes(path), "HideTip=0\r\n");
   });

@@ -160,7 +160,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     const std::optional<std::string> failure = userSettings.CloseSettings();
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "Die Einstellung wurde nicht gespeichert. Die Datei " + path +
-                            " darf nur gelesen werden.");
+                            " ist schreibgesch\xC3\xBCtzt.");
     EXPECT_EQ(ReadBytes(path), "HideTip=1\r\n");
   });
 }

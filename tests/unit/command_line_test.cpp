@@ -14,12 +14,14 @@
 namespace {
 
 using app::Request;
+using namespace encoding::literals;
 
 // The options of the command line `arguments` (after the program's path).
 app::Options Read(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "/usr/bin/grafikkarten-benchmark");
   arguments.push_back(nullptr);
-  return app::ReadOptions(static_cast<int>(arguments.size()) - 1, arguments.data(), "RAT.");
+  return app::ReadOptions(static_cast<int>(arguments.size()) - 1, arguments.data(),
+                          "RAT."_cp1252);
 }
 
 TEST(CommandLine, OnlyAnExactFirstArgumentIsARequest) {
@@ -55,7 +57,7 @@ TEST(CommandLine, OnlyAnExactFirstArgumentIsARequest) {
     // A request is no run: it has neither a run length of its own nor a note.
     if (row.want != Request::Run) {
       EXPECT_EQ(options.runDurationMs, bench::kDefaultRunDurationMs);
-      EXPECT_EQ(options.runLengthNote, "");
+      EXPECT_TRUE(options.runLengthNote.empty());
     }
   }
 }
@@ -132,10 +134,11 @@ TEST(CommandLine, AnAnswerTheOutputDoesNotTakeIsSaidAndEndsWithOne) {
 
 // Both platforms' help fits a console of 80 columns and names the program as it is called.
 TEST(CommandLine, UsageTextsFitEightyColumns) {
-  for (const auto& [usage, call] :
+  for (const auto& [text, call] :
        {std::pair{startup::kUsage, "Aufruf: grafikkarten-benchmark [SEKUNDEN]"},
         std::pair{win_os::kUsage, "Aufruf: grafikkarten-benchmark.exe [SEKUNDEN]\n"}}) {
     SCOPED_TRACE(call);
+    const std::string_view usage = text.Bytes();
     EXPECT_EQ(usage.rfind(call, 0), 0u);
     for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
       end = usage.find('\n', start);

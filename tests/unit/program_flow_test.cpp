@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "bench/run_notes.h"
-#include "encoding/cp1252.h"
+#include "encoding/cp1252_text.h"
 #include "fakes/fake_device.h"
 #include "fakes/fake_program_copies.h"
 #include "fakes/fake_settings.h"
@@ -22,11 +22,12 @@ namespace {
 
 using seams::Event;
 using seams::EventKind;
+using namespace encoding::literals;
 
 // The options of a command line whose first argument is `argument` (nullptr: none).
 app::Options RunsOf(const char* argument) {
   const char* argv[] = {"grafikkarten-benchmark", argument, nullptr};
-  return app::ReadOptions(argument == nullptr ? 1 : 2, argv, "");
+  return app::ReadOptions(argument == nullptr ? 1 : 2, argv, {});
 }
 
 struct FlowFixture : ::testing::Test {
@@ -297,10 +298,11 @@ TEST_F(FlowFixture, ALostDeviceEndsTheProgramWithItsMessageAndThree) {
               "OpenGL: FakeGL; 1.0; 512x512; FakeVendor; fake/gl; swap 0\n" +
                   std::string(row.results));
     EXPECT_EQ(user.shown, row.dialogs);
-    const std::string message(gone.ApiTexts().deviceLost);
+    const encoding::Cp1252View message = gone.ApiTexts().deviceLost;
     EXPECT_EQ(messages.str(), "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(message) + "\n");
     EXPECT_EQ(screen.errors, 1);
-    EXPECT_EQ(screen.log.back(), "error '" + message + "'");
+    EXPECT_EQ(screen.log.back(), "error '" + std::string(message.Bytes()) +
+                                     "' titled 'Grafikkarten-Benchmark | Tessolar'");
   }
 }
 
@@ -338,7 +340,8 @@ TEST_F(FlowFixture, RunTooShortForASampleGivesNaN) {
   EXPECT_NE(out.str().find("\n Lauf 1 : NaN ( \xC2\xB1 NaN )\n"), std::string::npos) << out.str();
   EXPECT_EQ(err.str(), "grafikkarten-benchmark: " +
                            encoding::Cp1252ToUtf8(bench::TooFewFramesNote(1, 1)) + "\n");
-  EXPECT_EQ(DialogNotes(toolkit), (std::vector<std::string>{bench::TooFewFramesNote(1, 1)}));
+  EXPECT_EQ(DialogNotes(toolkit),
+            (std::vector<std::string>{std::string(bench::TooFewFramesNote(1, 1).Bytes())}));
 }
 
 TEST_F(FlowFixture, SurfaceTakesTheClientSizeTheWindowGot) {
@@ -387,11 +390,13 @@ TEST_F(FlowFixture, ExhaustedMemoryDuringARunIsAFailureWithItsMessageBox) {
     if (frames == 2) throw std::bad_alloc();
   };
   EXPECT_EQ(app::RunProgramOrEndOutOfMemory(
-                world, RunsOf("1"), [] { ++linesSaid; }, "Der Arbeitsspeicher reicht nicht aus."),
+                world, RunsOf("1"), [] { ++linesSaid; },
+                "Der Arbeitsspeicher reicht nicht aus."_cp1252),
             app::kExitNoGraphics);
   EXPECT_EQ(linesSaid, 1);
   EXPECT_EQ(toolkit.errors, 1);
-  EXPECT_EQ(toolkit.log.back(), "error 'Der Arbeitsspeicher reicht nicht aus.'");
+  EXPECT_EQ(toolkit.log.back(), "error 'Der Arbeitsspeicher reicht nicht aus.' titled "
+                                "'Grafikkarten-Benchmark | Tessolar'");
   EXPECT_EQ(out.str().find("Lauf"), std::string::npos);
 }
 
@@ -411,15 +416,18 @@ TEST_F(FlowFixture, TheNotesOfEveryRunAndTheRendererWarningStandInTheDialog) {
     clock.now += 10;
   };
   EXPECT_EQ(app::RunProgram(world, RunsOf("1")), 0);
-  const std::string warning =
-      "Gezeichnet wird mit dem Software-Renderer llvmpipe (LLVM 15, \xFC), jeder Messwert gibt "
-      "also die Leistung des Prozessors an, nicht die der Grafikkarte. " +
-      std::string(device.ApiTexts().measureCard);
-  const std::string hidden = bench::HiddenRunNote(1, 150);
-  const std::string copy = bench::OtherCopyNote(3);
+  const encoding::Cp1252String warning =
+      "Gezeichnet wird mit dem Software-Renderer llvmpipe (LLVM 15, ü), jeder Messwert gibt "
+      "also die Leistung des Prozessors an, nicht die der Grafikkarte. "_cp1252 +
+      device.ApiTexts().measureCard;
+  const encoding::Cp1252String hidden = bench::HiddenRunNote(1, 150);
+  const encoding::Cp1252String copy = bench::OtherCopyNote(3);
+  const auto shown = [](encoding::Cp1252View text) { return std::string(text.Bytes()); };
   EXPECT_EQ(DialogNotes(toolkit),
-            (std::vector<std::string>{warning + "\n\n" + hidden, warning + "\n\n" + hidden,
-                                      warning + "\n\n" + copy + "\n\n" + hidden}));
+            (std::vector<std::string>{shown(warning + "\n\n"_cp1252 + hidden),
+                                      shown(warning + "\n\n"_cp1252 + hidden),
+                                      shown(warning + "\n\n"_cp1252 + copy + "\n\n"_cp1252 +
+                                            hidden)}));
   EXPECT_EQ(err.str(), "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(warning) + "\n" +
                            "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(hidden) + "\n" +
                            "grafikkarten-benchmark: " + encoding::Cp1252ToUtf8(copy) + "\n");

@@ -13,9 +13,13 @@ namespace {
 
 using seams::Event;
 using seams::EventKind;
+using namespace encoding::literals;
 
 constexpr int kBenchWindow = 0;
-constexpr char kTwoRuns[] = " Lauf 2 : 1,00 ( \xB1 0,00 )\n Lauf 1 : 2,00 ( \xB1 0,50 )";
+constexpr encoding::Cp1252View kTwoRuns =
+    " Lauf 2 : 1,00 ( ± 0,00 )\n Lauf 1 : 2,00 ( ± 0,50 )"_cp1252;
+// As the fake logs it.
+const std::string kTwoRunsBytes(kTwoRuns.Bytes());
 
 using fakes::ScriptedUser;
 using ui::ResultsAnswer;
@@ -32,7 +36,7 @@ TEST(ResultsDialog, BuildsTheDialogOverItsOwnerAndClosesIt) {
       "font of 101 5",
       "control 102 right text 'Angaben in FPS' at 200,20 180x25",
       "control 103 textbox at 90,45 290x70",
-      std::string("text of 103 '") + kTwoRuns + "'",
+      "text of 103 '" + kTwoRunsBytes + "'",
       "control 104 button 'Wiederholen' at 100,130 95x24",
       "control 105 default button 'Beenden' at 205,130 95x24",
       "shortcut 1000 Return 1",
@@ -85,15 +89,15 @@ TEST(ResultsDialog, UserActionsTable) {
 
 TEST(ResultsDialog, ShowsACopyWhateverTheCallerDoesWithItsText) {
   fakes::FakeToolkit toolkit;
-  std::string results = " Lauf 1 : 9,78 ( \xB1 0,41 )";
-  std::string shownWhileOpen;
+  encoding::Cp1252String results = " Lauf 1 : 9,78 ( ± 0,41 )"_cp1252;
+  encoding::Cp1252String shownWhileOpen;
   toolkit.onWait = [&] {
-    results = "changed";
-    shownWhileOpen = std::string(toolkit.shownTexts.at(103));
+    results = "changed"_cp1252;
+    shownWhileOpen = toolkit.shownTexts.at(103);
     toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
   };
   ui::ShowResultsDialog(toolkit, kBenchWindow, results);
-  EXPECT_EQ(shownWhileOpen, " Lauf 1 : 9,78 ( \xB1 0,41 )");
+  EXPECT_EQ(shownWhileOpen, " Lauf 1 : 9,78 ( ± 0,41 )"_cp1252);
 }
 
 // Notes grow the dialog by their box and its gap; the box lies between the results and the
@@ -101,8 +105,10 @@ TEST(ResultsDialog, ShowsACopyWhateverTheCallerDoesWithItsText) {
 TEST(ResultsDialog, NotesStandUnderTheResultsInABoxTheDialogGrowsFor) {
   fakes::FakeToolkit toolkit;
   const std::string notes = "In Lauf 2 war etwas.\n\nIn Lauf 1 war etwas anderes.";
+  const auto notesText = encoding::Cp1252View::FromBytes(notes);
   toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
-  EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, notes), ResultsAnswer::End);
+  EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, notesText),
+            ResultsAnswer::End);
   // Three lines of 14 pixels and 8 for the frame: 50, 10 more for the gap.
   EXPECT_EQ(toolkit.log, (std::vector<std::string>{
       "open 1000 400x230 'Grafikkarten-Benchmark | Tessolar' titled owner 0",
@@ -112,7 +118,7 @@ TEST(ResultsDialog, NotesStandUnderTheResultsInABoxTheDialogGrowsFor) {
       "font of 101 5",
       "control 102 right text 'Angaben in FPS' at 200,20 180x25",
       "control 103 textbox at 90,45 290x70",
-      std::string("text of 103 '") + kTwoRuns + "'",
+      "text of 103 '" + kTwoRunsBytes + "'",
       "image hint_icon",
       "control 104 image 901 at 20,125 32x32",
       "control 105 wrapped textbox at 90,125 290x50",
@@ -147,7 +153,8 @@ TEST(ResultsDialog, TheNotesBoxIsNeverLowerThanItsMarkNorHigherThanTheScreenAllo
     fakes::FakeToolkit toolkit;
     toolkit.workArea = row.workArea;
     toolkit.events.push_back({EventKind::Shortcut, 1000, 0});
-    ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, row.notes);
+    ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns,
+                          encoding::Cp1252View::FromBytes(row.notes));
     EXPECT_EQ(toolkit.log[0], std::string("open 1000 ") + row.window +
                                   " 'Grafikkarten-Benchmark | Tessolar' titled owner 0");
     EXPECT_EQ(toolkit.log[10], row.box);
@@ -177,7 +184,7 @@ TEST(ResultsDialog, WithNotesTabGoesResultsNotesButtonsAndReturnInTheNotesDoesNo
     fakes::FakeToolkit toolkit;
     ScriptedUser user{toolkit, {row.actions.begin(), row.actions.end()}, 1000};
     user.Install();
-    EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, "In Lauf 1 war etwas."),
+    EXPECT_EQ(ui::ShowResultsDialog(toolkit, kBenchWindow, kTwoRuns, "In Lauf 1 war etwas."_cp1252),
               row.result);
     EXPECT_TRUE(user.actions.empty()) << "the dialog returned before the last action";
   }

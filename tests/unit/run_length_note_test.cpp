@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr const char* kAdvice = "RAT.";
+using namespace encoding::literals;
+
+constexpr encoding::Cp1252View kAdvice = "RAT."_cp1252;
 
 // The options of a command line whose first argument is `argument` (nullptr: none).
 app::Options Read(const char* argument) {
@@ -21,62 +23,62 @@ TEST(RunLengthNote, FormsTable) {
   struct Row {
     const char* name;
     const char* argument;
-    const char* note;
+    encoding::Cp1252View note;
   };
   const Row rows[] = {
-      {"no argument", nullptr, ""},
-      {"plain", "5", ""},
-      {"plain, blanks before", " \t7", ""},
-      {"plain, plus sign", "+4", ""},
-      {"plain, leading zeros", "007", ""},
-      {"plain, the longest run", "2147483", ""},
-      {"empty", "", "Das erste Argument ist leer und ergibt L\xE4ufe von 10 Sekunden, wie ohne "
-                    "Angabe."},
+      {"no argument", nullptr, ""_cp1252},
+      {"plain", "5", ""_cp1252},
+      {"plain, blanks before", " \t7", ""_cp1252},
+      {"plain, plus sign", "+4", ""_cp1252},
+      {"plain, leading zeros", "007", ""_cp1252},
+      {"plain, the longest run", "2147483", ""_cp1252},
+      {"empty", "", "Das erste Argument ist leer und ergibt Läufe von 10 Sekunden, wie ohne "
+                    "Angabe."_cp1252},
       {"Qt's option first", "-platform",
-       "Das erste Argument \x84-platform\x93 enth\xE4lt keine Zahl und ergibt L\xE4ufe von "
-       "genau einem Bild. RAT."},
+       "Das erste Argument „-platform“ enthält keine Zahl und ergibt Läufe von "
+       "genau einem Bild. RAT."_cp1252},
       {"end of options", "--",
-       "Das erste Argument \x84--\x93 enth\xE4lt keine Zahl und ergibt L\xE4ufe von genau "
-       "einem Bild. RAT."},
+       "Das erste Argument „--“ enthält keine Zahl und ergibt Läufe von genau "
+       "einem Bild. RAT."_cp1252},
       {"no digits", "inf",
-       "Das erste Argument \x84inf\x93 enth\xE4lt keine Zahl und ergibt L\xE4ufe von genau "
-       "einem Bild."},
+       "Das erste Argument „inf“ enthält keine Zahl und ergibt Läufe von genau "
+       "einem Bild."_cp1252},
       {"sign and blank", "- 7",
-       "Das erste Argument \x84- 7\x93 enth\xE4lt keine Zahl und ergibt L\xE4ufe von genau "
-       "einem Bild."},
+       "Das erste Argument „- 7“ enthält keine Zahl und ergibt Läufe von genau "
+       "einem Bild."_cp1252},
       {"decimal comma", "2,5",
-       "Das erste Argument \x84" "2,5\x93 wird nur bis \x84" "2\x93 gelesen (ohne \x84,5\x93) "
-       "und ergibt L\xE4ufe von 2 Sekunden."},
+       "Das erste Argument „2,5“ wird nur bis „2“ gelesen (ohne „,5“) "
+       "und ergibt Läufe von 2 Sekunden."_cp1252},
       {"C's hexadecimal", "0x10",
-       "Das erste Argument \x84" "0x10\x93 wird nur bis \x84" "0\x93 gelesen (ohne \x84x10\x93)"
-       " und ergibt L\xE4ufe von genau einem Bild."},
+       "Das erste Argument „0x10“ wird nur bis „0“ gelesen (ohne „x10“)"
+       " und ergibt Läufe von genau einem Bild."_cp1252},
       {"exponent", "1e9",
-       "Das erste Argument \x84" "1e9\x93 wird nur bis \x84" "1\x93 gelesen (ohne \x84" "e9\x93)"
-       " und ergibt L\xE4ufe von 1 Sekunde."},
+       "Das erste Argument „1e9“ wird nur bis „1“ gelesen (ohne „e9“)"
+       " und ergibt Läufe von 1 Sekunde."_cp1252},
       {"hexadecimal", "$1E",
-       "Das erste Argument \x84$1E\x93 ist hexadezimal geschrieben und ergibt L\xE4ufe von 30 "
-       "Sekunden."},
+       "Das erste Argument „$1E“ ist hexadezimal geschrieben und ergibt Läufe von 30 "
+       "Sekunden."_cp1252},
       {"binary", "%101",
-       "Das erste Argument \x84%101\x93 ist bin\xE4r geschrieben und ergibt L\xE4ufe von 5 "
-       "Sekunden."},
+       "Das erste Argument „%101“ ist binär geschrieben und ergibt Läufe von 5 "
+       "Sekunden."_cp1252},
       {"hexadecimal with a rest", "$1E,5",
-       "Das erste Argument \x84$1E,5\x93 ist hexadezimal geschrieben, wird nur bis \x84$1E\x93 "
-       "gelesen (ohne \x84,5\x93) und ergibt L\xE4ufe von 30 Sekunden."},
-      {"zero", "0", "Das erste Argument \x84" "0\x93 ergibt L\xE4ufe von genau einem Bild."},
+       "Das erste Argument „$1E,5“ ist hexadezimal geschrieben, wird nur bis „$1E“ "
+       "gelesen (ohne „,5“) und ergibt Läufe von 30 Sekunden."_cp1252},
+      {"zero", "0", "Das erste Argument „0“ ergibt Läufe von genau einem Bild."_cp1252},
       {"negative", "-1",
-       "Das erste Argument \x84-1\x93 ist negativ und ergibt L\xE4ufe von genau einem Bild."},
+       "Das erste Argument „-1“ ist negativ und ergibt Läufe von genau einem Bild."_cp1252},
       {"wraps negative", "2147484",
-       "Das erste Argument \x84" "2147484\x93 liegt jenseits der l\xE4ngsten m\xF6glichen "
-       "Laufzeit von 2147483 Sekunden (knapp 25 Tage) und ergibt L\xE4ufe von genau einem Bild."},
+       "Das erste Argument „2147484“ liegt jenseits der längsten möglichen "
+       "Laufzeit von 2 147 483 Sekunden (knapp 25 Tagen) und ergibt Läufe von genau einem Bild."_cp1252},
       {"wraps positive", "5000000",
-       "Das erste Argument \x84" "5000000\x93 liegt jenseits der l\xE4ngsten m\xF6glichen "
-       "Laufzeit von 2147483 Sekunden (knapp 25 Tage) und ergibt L\xE4ufe von 705032,704 "
-       "Sekunden."},
+       "Das erste Argument „5000000“ liegt jenseits der längsten möglichen "
+       "Laufzeit von 2 147 483 Sekunden (knapp 25 Tagen) und ergibt Läufe von 705 032,704 "
+       "Sekunden."_cp1252},
       // 2^64 + 1 wraps to 1 in 64 bits: digits only, and still not what was meant.
       {"wraps in 64 bits to a plain value", "18446744073709551617",
-       "Das erste Argument \x84" "18446744073709551617\x93 liegt jenseits der l\xE4ngsten "
-       "m\xF6glichen Laufzeit von 2147483 Sekunden (knapp 25 Tage) und ergibt L\xE4ufe von 1 "
-       "Sekunde."},
+       "Das erste Argument „18446744073709551617“ liegt jenseits der längsten "
+       "möglichen Laufzeit von 2 147 483 Sekunden (knapp 25 Tagen) und ergibt Läufe von 1 "
+       "Sekunde."_cp1252},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -87,10 +89,16 @@ TEST(RunLengthNote, FormsTable) {
 // The argument comes from anywhere: the note stays one line of printable text of bounded
 // length whatever it holds.
 TEST(RunLengthNote, ShowsAnyArgumentSafely) {
-  const std::string line = Read("5\n\x1B[2J\xC3\xA4").runLengthNote;
-  EXPECT_EQ(line.substr(0, 34), "Das erste Argument \x84" "5??[2J??\x93 wird");
-  const std::string cut = Read(("x" + std::string(5000, '7')).c_str()).runLengthNote;
-  EXPECT_EQ(cut.substr(0, 65), "Das erste Argument \x84x" + std::string(39, '7') + "...\x93 ");
+  // A line feed, an escape sequence and the two octets of a UTF-8 "ä".
+  const std::string argument = "5\n\x1B[2J" + encoding::Cp1252ToUtf8("ä"_cp1252);
+  const encoding::Cp1252String line = Read(argument.c_str()).runLengthNote;
+  EXPECT_TRUE(line.Bytes().starts_with("Das erste Argument „5??[2J??“ wird"_cp1252.Bytes()))
+      << line.Bytes();
+  const encoding::Cp1252String cut = Read(("x" + std::string(5000, '7')).c_str()).runLengthNote;
+  EXPECT_TRUE(cut.Bytes().starts_with(
+      ("Das erste Argument „x"_cp1252 + encoding::Cp1252View::FromBytes(std::string(39, '7')) +
+       "…“ "_cp1252)
+          .Bytes()));
   EXPECT_LT(cut.size(), 200u);
 }
 
@@ -99,9 +107,10 @@ TEST(RunLengthNote, SaidAsUtf8WithThePrefixOnlyWhenThereIsOne) {
   app::SayRunLengthNote(err, Read("10"));
   EXPECT_EQ(err.str(), "");
   app::SayRunLengthNote(err, Read("0"));
-  EXPECT_EQ(err.str(),
-            "grafikkarten-benchmark: Das erste Argument \xE2\x80\x9E" "0\xE2\x80\x9C ergibt "
-            "L\xC3\xA4ufe von genau einem Bild.\n");
+  EXPECT_EQ(err.str(), "grafikkarten-benchmark: " +
+                           encoding::Cp1252ToUtf8("Das erste Argument „0“ ergibt Läufe von "
+                                                  "genau einem Bild."_cp1252) +
+                           "\n");
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(ProgressTitle, PercentTable) {
     SCOPED_TRACE(std::to_string(row.elapsed) + " of " + std::to_string(row.duration));
     bench::ProgressTitleBuffer buffer;
     EXPECT_EQ(bench::FormatProgressTitle(ui::kWindowTitle,
-                                         bench::PercentOfRun(row.elapsed, row.duration), buffer),
+                                         bench::PercentOfRun(row.elapsed, row.duration), buffer)
+                  .Bytes(),
               std::string("Grafikkarten-Benchmark | Tessolar - ") + row.suffix);
   }
 }
@@ -51,8 +52,9 @@ TEST(ProgressTitle, NonFiniteAndExtremeValues) {
 TEST(ProgressTitle, OverlongWindowTitleIsCutAndTheProgressStaysWhole) {
   const std::string windowTitle(200, 'x');
   bench::ProgressTitleBuffer buffer;
-  EXPECT_EQ(bench::FormatProgressTitle(windowTitle, -std::numeric_limits<float>::infinity(),
-                                       buffer),
+  EXPECT_EQ(bench::FormatProgressTitle(encoding::Cp1252View::FromBytes(windowTitle),
+                                       -std::numeric_limits<float>::infinity(), buffer)
+                .Bytes(),
             std::string(bench::kLongestWindowTitle, 'x') + " - -9223372036854775808 %");
 }
 

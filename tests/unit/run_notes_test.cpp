@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 // A 4 x 4 texture: the quad's pixels (0..1, 0..1) are the means of its 2 x 2 blocks.
 const std::vector<std::uint32_t> kTexels = {
     0xFF000000, 0xFF040404, 0xFF100000, 0xFF100000,  //
@@ -96,28 +98,28 @@ TEST(DisplayRateDivisor, FigureNearTheRateOrItsHalfOrThirdWithASmallSpread) {
 TEST(RunNotes, OneGermanLineEachNamingTheRunWithoutAColon) {
   EXPECT_EQ(bench::HiddenRunNote(2, 1530),
             "In Lauf 2 war das Benchmark-Fenster 1,53 s lang nicht zu sehen (minimiert, "
-            "verdeckt, au\xDF" "erhalb des Bildschirms oder auf einer anderen Arbeitsfl\xE4" "che). "
-            "Der Messwert ist mit ungest\xF6rten L\xE4ufen weniger gut vergleichbar.");
-  EXPECT_EQ(bench::SmallSurfaceNote(1, 510, 373).rfind(
-                "In Lauf 1 war die Zeichenfl\xE4" "che nur 510 \xD7 373 Pixel gro\xDF statt 512 \xD7 512,",
-                0),
-            0u);
+            "verdeckt, außerhalb des Bildschirms oder auf einer anderen Arbeitsfläche). "
+            "Der Messwert ist mit ungestörten Läufen weniger gut vergleichbar."_cp1252);
+  EXPECT_TRUE(bench::SmallSurfaceNote(1, 510, 373).Bytes().starts_with(
+      "In Lauf 1 war die Zeichenfläche nur 510 × 373 Pixel groß statt 512 × 512,"_cp1252.Bytes()));
   bench::PictureCheck check;
   check.pixels = 262144;
   check.wrongPixels = 65536;
   check.largestDeviation = 97;
-  EXPECT_NE(bench::WrongPictureNote(3, check).find("(25,00 % der Pixel weichen ab, um bis zu 97 "
-                                                   "von 255 Stufen)"),
+  EXPECT_NE(bench::WrongPictureNote(3, check).Bytes().find("(25,00 % der Pixel weichen ab, um bis "
+                                                           "zu 97 von 255 Stufen)"),
             std::string::npos);
-  EXPECT_NE(bench::DisplayRateNote(1, 143.856, 2, "Schalten Sie sie ab.")
-                .find("der H\xE4lfte der Bildwiederholrate (143,86 Hz)"),
+  EXPECT_NE(bench::DisplayRateNote(1, 143.856, 2, "Schalten Sie sie ab."_cp1252)
+                .Bytes()
+                .find("der Hälfte der Bildwiederholrate (143,86 Hz)"_cp1252.Bytes()),
             std::string::npos);
-  for (const std::string& note :
+  for (const encoding::Cp1252String& text :
        {bench::HiddenRunNote(4, 10), bench::SmallSurfaceNote(4, 1, 1),
-        bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1, "Ab."),
-        bench::DisplayRateNote(4, 60.0, 3, "Ab."), bench::CompositorNote(4, "xcompmgr"),
+        bench::WrongPictureNote(4, check), bench::DisplayRateNote(4, 60.0, 1, "Ab."_cp1252),
+        bench::DisplayRateNote(4, 60.0, 3, "Ab."_cp1252), bench::CompositorNote(4, "xcompmgr"),
         bench::OneBlockNote(4, 0.0f), bench::TooFewFramesNote(4, 19),
         bench::OtherCopyNote(4), bench::CoarseClockNote(4, 15, 0.25f, 100.0f, 1.0f)}) {
+    const std::string_view note = text.Bytes();
     EXPECT_NE(note.find("Lauf 4 "), std::string::npos) << note;
     EXPECT_EQ(note.find(':'), std::string::npos) << note;
     EXPECT_EQ(note.find('\n'), std::string::npos) << note;
@@ -140,9 +142,10 @@ TEST(FinishedRunNotes, AnUndisturbedRunGetsNone) {
   EXPECT_TRUE(bench::FinishedRunNotes(device, copies, state, results, {}).empty());
 
   device.presentedFrame[512 * 511 + 511] = 0xFF000010u;  // one pixel off
-  const std::vector<std::string> notes = bench::FinishedRunNotes(device, copies, state, results, {});
+  const std::vector<encoding::Cp1252String> notes =
+      bench::FinishedRunNotes(device, copies, state, results, {});
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_NE(notes[0].find("(0,00 % der Pixel weichen ab, um bis zu 16 von 255 Stufen)"),
+  EXPECT_NE(notes[0].Bytes().find("(0,00 % der Pixel weichen ab, um bis zu 16 von 255 Stufen)"),
             std::string::npos);
 
   device.presentedFrame.clear();  // a device that cannot read back: nothing to judge
@@ -159,7 +162,7 @@ struct QuietRun {
     results.AverageFps = 9.95f;
     results.FpsDeviation = 0.05f;
   }
-  std::vector<std::string> Notes(const bench::RunCircumstances& circumstances = {}) {
+  std::vector<encoding::Cp1252String> Notes(const bench::RunCircumstances& circumstances = {}) {
     return bench::FinishedRunNotes(device, copies, state, results, circumstances);
   }
   fakes::FakeDevice device;
@@ -173,12 +176,12 @@ struct QuietRun {
 TEST(FinishedRunNotes, AFigureAtTheDisplayRateEndsWithTheDevicesAdvice) {
   QuietRun run;
   run.device.refreshHz = 9.95;
-  const std::vector<std::string> notes = run.Notes();
+  const std::vector<encoding::Cp1252String> notes = run.Notes();
   ASSERT_EQ(notes.size(), 1u);
-  const std::string advice(run.device.ApiTexts().vsyncAdvice);
+  const encoding::Cp1252View advice = run.device.ApiTexts().vsyncAdvice;
   ASSERT_FALSE(advice.empty());
   EXPECT_EQ(notes[0], bench::DisplayRateNote(2, 9.95, 1, advice));
-  EXPECT_EQ(notes[0].substr(notes[0].size() - advice.size() - 1), " " + advice);
+  EXPECT_TRUE(notes[0].Bytes().ends_with(" " + std::string(advice.Bytes())));
 }
 
 // Too few frames for a block gives no figure at all; one block gives a spread of nothing.
@@ -186,21 +189,21 @@ TEST(FinishedRunNotes, ARunOfNoBlockOrOneBlockIsSaidToMeasureLittle) {
   struct Row {
     std::vector<float> samples;
     std::int32_t frames;
-    const char* note;  // nullptr: none
+    encoding::Cp1252View note;  // empty: none
   };
   const Row rows[] = {
       {{}, 13,
        "In Lauf 2 wurden nur 13 Bilder gezeichnet, weniger als ein Block von 20 Bildern, daher "
-       "hat der Lauf keinen Messwert (NaN). Ein l\xE4ngerer Lauf ergibt einen Messwert."},
+       "hat der Lauf keinen Messwert (NaN). Ein längerer Lauf ergibt einen Messwert."_cp1252},
       {{}, 1,
        "In Lauf 2 wurde nur 1 Bild gezeichnet, weniger als ein Block von 20 Bildern, daher hat "
-       "der Lauf keinen Messwert (NaN). Ein l\xE4ngerer Lauf ergibt einen Messwert."},
+       "der Lauf keinen Messwert (NaN). Ein längerer Lauf ergibt einen Messwert."_cp1252},
       {{128.0f}, 20,
-       "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (\xB1 0,00) "
-       "beruht also auf einer einzigen Blockzeit und sagt nichts dar\xFC" "ber, wie "
-       "gleichm\xE4\xDFig der Lauf war. Erst ein l\xE4ngerer Lauf mit mehreren Bl\xF6" "cken ergibt "
-       "eine aussagekr\xE4" "ftige Streuung."},
-      {{128.0f, 128.0f}, 40, nullptr},
+       "In Lauf 2 wurde nur ein Block von 20 Bildern gemessen, die Streuung (± 0,00) "
+       "beruht also auf einer einzigen Blockzeit und sagt nichts darüber, wie "
+       "gleichmäßig der Lauf war. Erst ein längerer Lauf mit mehreren Blöcken ergibt "
+       "eine aussagekräftige Streuung."_cp1252},
+      {{128.0f, 128.0f}, 40, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.frames);
@@ -208,9 +211,9 @@ TEST(FinishedRunNotes, ARunOfNoBlockOrOneBlockIsSaidToMeasureLittle) {
     run.state.FrameSamples = row.samples;
     run.state.FrameCount = row.frames;
     run.results.FpsDeviation = row.samples.empty() ? NAN : 0.0f;
-    const std::vector<std::string> notes = run.Notes();
-    ASSERT_EQ(notes.size(), row.note != nullptr ? 1u : 0u);
-    if (row.note != nullptr) {
+    const std::vector<encoding::Cp1252String> notes = run.Notes();
+    ASSERT_EQ(notes.size(), row.note.empty() ? 0u : 1u);
+    if (!row.note.empty()) {
       EXPECT_EQ(notes[0], row.note);
     }
   }
@@ -242,17 +245,17 @@ TEST(FinishedRunNotes, AnotherCopyOfTheProgramDuringTheRunIsNoted) {
     bench::NoteRunStart(run.device, run.copies, circumstances);
     run.copies.otherRunning = row.atEnd;
     run.copies.started += static_cast<std::uint64_t>(row.startedMeanwhile);
-    const std::vector<std::string> notes = run.Notes(circumstances);
+    const std::vector<encoding::Cp1252String> notes = run.Notes(circumstances);
     ASSERT_EQ(notes.size(), row.noted ? 1u : 0u);
     if (row.noted) {
       EXPECT_EQ(notes[0], bench::OtherCopyNote(2));
     }
   }
   EXPECT_EQ(bench::OtherCopyNote(3),
-            "In Lauf 3 lief der Grafikkarten-Benchmark zugleich noch ein weiteres Mal, und beide "
-            "k\xF6nnen sich die Grafikkarte geteilt haben. Der Messwert ist mit ungest\xF6rten "
-            "L\xE4ufen nicht vergleichbar. Beenden Sie den anderen Benchmark und wiederholen Sie "
-            "die Messung.");
+            "In Lauf 3 lief der Grafikkarten-Benchmark zugleich noch ein weiteres Mal und beide "
+            "können sich die Grafikkarte geteilt haben. Der Messwert ist mit ungestörten "
+            "Läufen nicht vergleichbar. Beenden Sie den anderen Benchmark und wiederholen Sie "
+            "die Messung."_cp1252);
 }
 
 // A clock step longer than the mean frame makes the spread the clock's: the note names the
@@ -263,21 +266,21 @@ TEST(FinishedRunNotes, AClockTooCoarseForTheBlocksIsNamedWithTheFineClocksSpread
     std::int32_t step;
     std::vector<float> samples;
     std::vector<float> fine;
-    const char* note;  // nullptr: none
+    encoding::Cp1252View note;  // empty: none
   };
   const Row rows[] = {
-      {"10 frames a second on a 1 ms clock", 1, {100.0f, 101.0f}, {100.1f, 100.9f}, nullptr},
+      {"10 frames a second on a 1 ms clock", 1, {100.0f, 101.0f}, {100.1f, 100.9f}, {}},
       {"4000 frames a second on a 15 ms clock", 15, {0.0f, 0.75f, 0.0f, 0.0f},
        {0.25f, 0.25f, 0.25f, 0.25f},
-       "In Lauf 2 ging die Millisekundenuhr in Schritten von 15 ms, l\xE4nger als ein Bild im "
-       "Mittel dauerte (0,19 ms). Die Streuung (\xB1 9237,60) gibt daher die Uhr an, nicht die "
-       "Grafikkarte. Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen "
-       "betr\xE4gt sie \xB1 0,00."},
+       "In Lauf 2 ging die Millisekundenuhr in Schritten von 15 ms, länger als ein Bild im "
+       "Mittel dauerte (0,19 ms). Die Streuung (± 9237,60) gibt daher die Uhr an, nicht die "
+       "Grafikkarte. Mit der feinen Uhr des Systems über dieselben Blöcke gemessen "
+       "beträgt sie ± 0,00."_cp1252},
       {"every block read 0 ms", 16, {0.0f, 0.0f}, {0.2f, 0.3f},
-       "In Lauf 2 ging die Millisekundenuhr in Schritten von 16 ms, l\xE4nger als ein Bild im "
-       "Mittel dauerte (0,00 ms). Die Streuung (\xB1 NaN) gibt daher die Uhr an, nicht die "
-       "Grafikkarte. Mit der feinen Uhr des Systems \xFC" "ber dieselben Bl\xF6" "cke gemessen "
-       "betr\xE4gt sie \xB1 800,00."},
+       "In Lauf 2 ging die Millisekundenuhr in Schritten von 16 ms, länger als ein Bild im "
+       "Mittel dauerte (0,00 ms). Die Streuung (± NaN) gibt daher die Uhr an, nicht die "
+       "Grafikkarte. Mit der feinen Uhr des Systems über dieselben Blöcke gemessen "
+       "beträgt sie ± 800,00."_cp1252},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -287,9 +290,9 @@ TEST(FinishedRunNotes, AClockTooCoarseForTheBlocksIsNamedWithTheFineClocksSpread
     bench::RecordRunResult(row.samples, 2, run.results);
     bench::RunCircumstances circumstances;
     circumstances.clockStepMs = row.step;
-    const std::vector<std::string> notes = run.Notes(circumstances);
-    ASSERT_EQ(notes.size(), row.note != nullptr ? 1u : 0u);
-    if (row.note != nullptr) {
+    const std::vector<encoding::Cp1252String> notes = run.Notes(circumstances);
+    ASSERT_EQ(notes.size(), row.note.empty() ? 0u : 1u);
+    if (!row.note.empty()) {
       EXPECT_EQ(notes[0], row.note);
     }
   }
@@ -297,11 +300,11 @@ TEST(FinishedRunNotes, AClockTooCoarseForTheBlocksIsNamedWithTheFineClocksSpread
 
 TEST(RecordRunNotes, NewestRunFirstOneParagraphANoteAndRunsWithoutNotesLeaveNoTrace) {
   bench::RunResults results;
-  bench::RecordRunNotes({"In Lauf 1 a.", "In Lauf 1 b."}, results);
+  bench::RecordRunNotes({"In Lauf 1 a."_cp1252, "In Lauf 1 b."_cp1252}, results);
   bench::RecordRunNotes({}, results);
-  EXPECT_EQ(results.NotesText, "In Lauf 1 a.\n\nIn Lauf 1 b.");
-  bench::RecordRunNotes({"In Lauf 3 c."}, results);
-  EXPECT_EQ(results.NotesText, "In Lauf 3 c.\n\nIn Lauf 1 a.\n\nIn Lauf 1 b.");
+  EXPECT_EQ(results.NotesText, "In Lauf 1 a.\n\nIn Lauf 1 b."_cp1252);
+  bench::RecordRunNotes({"In Lauf 3 c."_cp1252}, results);
+  EXPECT_EQ(results.NotesText, "In Lauf 3 c.\n\nIn Lauf 1 a.\n\nIn Lauf 1 b."_cp1252);
 }
 
 TEST(FinishedRunNotes, ACompositorOfTheRunIsNamedWhetherAtItsStartEndOrInBetween) {
@@ -327,7 +330,7 @@ TEST(FinishedRunNotes, ACompositorOfTheRunIsNamedWhetherAtItsStartEndOrInBetween
     bench::NoteRunStart(run.device, run.copies, circumstances);
     run.device.compositorStarted = row.meanwhile;
     run.device.compositor = row.atEnd;
-    const std::vector<std::string> notes = run.Notes(circumstances);
+    const std::vector<encoding::Cp1252String> notes = run.Notes(circumstances);
     if (row.named == nullptr) {
       EXPECT_TRUE(notes.empty());
       continue;

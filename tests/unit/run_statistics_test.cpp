@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -103,17 +105,17 @@ TEST_P(UnderLocale, ResultLinesOfSingleRuns) {
     const char* name;
     std::vector<float> samples;
     std::int32_t run;
-    const char* line;
+    encoding::Cp1252View line;
   };
   const Row rows[] = {
-      {"worked example", {4.1f, 4.05f, 4.2f, 4.15f, 4.0f}, 1, " Lauf 1 : 243,90 ( \xB1 4,21 )"},
-      {"no samples", {}, 1, " Lauf 1 : NaN ( \xB1 NaN )"},
-      {"all samples zero", {0.0f, 0.0f, 0.0f}, 4, " Lauf 4 : +Infinity ( \xB1 NaN )"},
-      {"one sample", {12.5f}, 2, " Lauf 2 : 80,00 ( \xB1 0,00 )"},
+      {"worked example", {4.1f, 4.05f, 4.2f, 4.15f, 4.0f}, 1, " Lauf 1 : 243,90 ( ± 4,21 )"_cp1252},
+      {"no samples", {}, 1, " Lauf 1 : NaN ( ± NaN )"_cp1252},
+      {"all samples zero", {0.0f, 0.0f, 0.0f}, 4, " Lauf 4 : +Infinity ( ± NaN )"_cp1252},
+      {"one sample", {12.5f}, 2, " Lauf 2 : 80,00 ( ± 0,00 )"_cp1252},
       {"5000 equal samples drift in the float sum", std::vector<float>(5000, 9.3f), 1,
-       " Lauf 1 : 107,52 ( \xB1 0,01 )"},
-      {"run 10 unpadded", {5.0f, 6.0f}, 10, " Lauf 10 : 181,82 ( \xB1 16,53 )"},
-      {"negative run number", {5.0f}, -3, " Lauf -3 : 200,00 ( \xB1 0,00 )"},
+       " Lauf 1 : 107,52 ( ± 0,01 )"_cp1252},
+      {"run 10 unpadded", {5.0f, 6.0f}, 10, " Lauf 10 : 181,82 ( ± 16,53 )"_cp1252},
+      {"negative run number", {5.0f}, -3, " Lauf -3 : 200,00 ( ± 0,00 )"_cp1252},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -131,7 +133,7 @@ TEST_P(UnderLocale, WorkedExampleFiguresAndBytes) {
   EXPECT_NEAR(results.AverageFps, 243.90245f, 1e-4f);
   EXPECT_NEAR(results.FpsDeviation, 4.2064614f, 1e-5f);
   ASSERT_EQ(results.ResultsText.size(), 27u) << "the plus-minus sign is one byte";
-  EXPECT_EQ(static_cast<unsigned char>(results.ResultsText[19]), 0xB1);
+  EXPECT_EQ(static_cast<unsigned char>(results.ResultsText.Bytes()[19]), 0xB1);
 
   bench::RecordRunResult({5.0f, 6.0f}, 2, results);
   EXPECT_EQ(results.MeanFrameMs, 5.5f);
@@ -139,7 +141,7 @@ TEST_P(UnderLocale, WorkedExampleFiguresAndBytes) {
   EXPECT_NEAR(results.AverageFps, 181.81818f, 1e-4f);
   EXPECT_NEAR(results.FpsDeviation, 16.528925f, 1e-5f);
   EXPECT_EQ(results.ResultsText,
-            " Lauf 2 : 181,82 ( \xB1 16,53 )\n Lauf 1 : 243,90 ( \xB1 4,21 )");
+            " Lauf 2 : 181,82 ( ± 16,53 )\n Lauf 1 : 243,90 ( ± 4,21 )"_cp1252);
 }
 
 TEST(RunStatistics, SumIsRoundedToAFloatAtEveryStep) {
@@ -170,9 +172,9 @@ TEST(RunStatistics, NewestLineFirstSingleLineFeedsNoneAtTheEnd) {
     bench::RecordRunResult({static_cast<float>(run)}, run, results);
   }
   EXPECT_EQ(results.ResultsText,
-            " Lauf 3 : 333,33 ( \xB1 0,00 )\n"
-            " Lauf 2 : 500,00 ( \xB1 0,00 )\n"
-            " Lauf 1 : 1000,00 ( \xB1 0,00 )");
+            " Lauf 3 : 333,33 ( ± 0,00 )\n"
+            " Lauf 2 : 500,00 ( ± 0,00 )\n"
+            " Lauf 1 : 1000,00 ( ± 0,00 )"_cp1252);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 TEST(ExpectedFrameWork, HundredQuadsClippedToTheSurface) {
   const struct {
     int width;
@@ -44,7 +46,7 @@ TEST(WorkShare, CutToTwoDecimalsAndTheSmallerOfSamplesAndTriangles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string note = bench::ShortWorkNote(4, c.count, frame);
+    const std::string note(bench::ShortWorkNote(4, c.count, frame).Bytes());
     EXPECT_NE(note.find(std::string(" nur ") + c.percent + " % der Arbeit"), std::string::npos)
         << note;
     // The form of every note after a run.
@@ -66,7 +68,7 @@ struct CountedFrame : ::testing::Test {
     device.log.clear();
   }
   std::string Note(int width = 512, int height = 512) {
-    return bench::CheckedWorkNote(scene, 3, width, height);
+    return std::string(bench::CheckedWorkNote(scene, 3, width, height).Bytes());
   }
 };
 
@@ -81,10 +83,10 @@ TEST_F(CountedFrame, AWholeCountGivesNoNoteAndTheFrameIsAnOrdinaryOne) {
 TEST_F(CountedFrame, ADriverThatDropsDrawsGetsTheNoteWithItsShare) {
   device.keepOneDrawIn = 100;
   EXPECT_EQ(Note(),
-            "In Lauf 3 hat der Treiber nur 1,00 % der Arbeit eines Bildes ausgef\xFChrt (ein nach "
-            "dem Lauf gez\xE4hltes Bild ergab 262144 statt 26214400 geschriebene Pixel und 2 "
-            "statt 200 Dreiecke). Der Messwert gilt damit f\xFCr weniger Arbeit, als die Testszene "
-            "verlangt, und ist mit anderen Grafikkarten nicht vergleichbar.");
+            "In Lauf 3 hat der Treiber nur 1,00 % der Arbeit eines Bildes ausgeführt (ein nach "
+            "dem Lauf gezähltes Bild ergab 262144 statt 26214400 geschriebene Pixel und 2 "
+            "statt 200 Dreiecke). Der Messwert gilt damit für weniger Arbeit, als die Testszene "
+            "verlangt, und ist mit anderen Grafikkarten nicht vergleichbar."_cp1252.Bytes());
 
   device.countsPrimitives = false;  // Direct3D 9 counts samples alone
   device.keepOneDrawIn = 2;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using seams::EventKind;
 
 // Events other than close requests (expose, activation) are skipped.
@@ -34,7 +36,7 @@ TEST(CloseSignals, ASignalIsACloseRequestNowAndForEveryWindowOpenedAfterIt) {
   qt_toolkit::QtToolkit toolkit;
   toolkit.WatchCloseSignals(fd, startup::CloseSignalCaught);
   const int splash =
-      toolkit.OpenWindow(0, 100, 100, "Splash", seams::WindowStyle::Popup, seams::kNoOwner);
+      toolkit.OpenWindow(0, 100, 100, "Splash"_cp1252, seams::WindowStyle::Popup, seams::kNoOwner);
   EXPECT_EQ(toolkit.PollEvent().kind, EventKind::None);
   EXPECT_FALSE(startup::CloseSignalCaught());
 
@@ -47,7 +49,7 @@ TEST(CloseSignals, ASignalIsACloseRequestNowAndForEveryWindowOpenedAfterIt) {
 
   // A loop that ignored it (the splash's) is followed by a window whose loop acts on it.
   const int dialog =
-      toolkit.OpenWindow(-1, 200, 100, "Hinweis", seams::WindowStyle::Titled, splash);
+      toolkit.OpenWindow(-1, 200, 100, "Hinweis"_cp1252, seams::WindowStyle::Titled, splash);
   const seams::Event again = NextCloseRequest(toolkit);
   EXPECT_EQ(again.kind, EventKind::CloseRequest);
   EXPECT_EQ(again.window, dialog);
@@ -65,7 +67,8 @@ TEST(CloseSignals, AnErrorBoxOnTheScreenIsClosedByASignal) {
     const char byte = 1;
     ASSERT_EQ(write(ends[1], &byte, 1), 1);
   });
-  toolkit.ShowError("Der Benchmark kann nicht starten.");  // returns instead of waiting
+  toolkit.ShowError("Grafikkarten-Benchmark | Tessolar"_cp1252,
+                    "Der Benchmark kann nicht starten."_cp1252);  // returns instead of waiting
   EXPECT_TRUE(boxWasUp);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   close(ends[0]);

@@ -26,6 +26,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 constexpr char kTwoRuns[] = " Lauf 2 : 181,82 ( \xB1 16,53 )\n Lauf 1 : 243,90 ( \xB1 4,21 )";
 
 // The dialog's widgets, found by kind and text.
@@ -59,7 +61,7 @@ struct ResultsDialogWidgets : ::testing::Test {
 
   void SetUp() override {
     widget_tests::LoadProgramFonts(toolkit);
-    owner = toolkit.OpenWindow(0, 512, 512, "Grafikkarten-Benchmark | Tessolar",
+    owner = toolkit.OpenWindow(0, 512, 512, "Grafikkarten-Benchmark | Tessolar"_cp1252,
                                seams::WindowStyle::Titled, seams::kNoOwner);
   }
 
@@ -68,7 +70,10 @@ struct ResultsDialogWidgets : ::testing::Test {
                          const std::function<void(DialogWidgets&)>& inspect,
                          const std::string& notes = {}) {
     return widget_tests::ShowAndInspect<DialogWidgets>(
-        toolkit, owner, [&] { return ui::ShowResultsDialog(toolkit, owner, text, notes); },
+        toolkit, owner, [&] {
+          return ui::ShowResultsDialog(toolkit, owner, encoding::Cp1252View::FromBytes(text),
+                                       encoding::Cp1252View::FromBytes(notes));
+        },
         inspect);
   }
 };
@@ -293,7 +298,8 @@ TEST_F(ResultsDialogWidgets, NotesStandWrappedAndWholeUnderTheResults) {
         }
         EXPECT_EQ(marks, 1) << "the warning triangle beside the notes";
 
-        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(kTwoNotes));
+        EXPECT_EQ(notes->toPlainText(),
+                  qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes)));
         EXPECT_TRUE(notes->isReadOnly());
         EXPECT_EQ(notes->font().family(), "Arial");
         EXPECT_EQ(notes->font().pointSize(), 9);
@@ -302,7 +308,9 @@ TEST_F(ResultsDialogWidgets, NotesStandWrappedAndWholeUnderTheResults) {
         EXPECT_GT(notes->document()->size().height(), 4 * QFontMetrics(notes->font()).height())
             << "the notes wrap into several lines";
         QTest::keyClicks(notes, "xyz");
-        EXPECT_EQ(notes->toPlainText(), qt_toolkit::FromCp1252(kTwoNotes)) << "read-only";
+        EXPECT_EQ(notes->toPlainText(),
+                  qt_toolkit::FromCp1252(encoding::Cp1252View::FromBytes(kTwoNotes)))
+            << "read-only";
 
         ASSERT_EQ(QApplication::focusWidget(), d.quit);
         for (QWidget* expected : {static_cast<QWidget*>(d.box), static_cast<QWidget*>(notes),

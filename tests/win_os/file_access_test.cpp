@@ -12,6 +12,8 @@
 namespace win_os_test {
 namespace {
 
+using namespace encoding::literals;
+
 using os::File;
 
 using FileAccess = TempFolderTest;
@@ -158,7 +160,7 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
       case kCreateReadWrite: file = File::CreateReadWrite(row.path); break;
     }
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.LastError(), row.error) << settings::FileErrorText(file.LastError());
+    EXPECT_EQ(file.LastError(), row.error) << settings::FileErrorText(file.LastError()).Bytes();
   }
   // Wine run by root opens a read-only file for writing all the same; Windows does not.
   if (ReadOnlyIsEnforced(Path("nur-lesen.ini"))) {
@@ -168,19 +170,21 @@ TEST_F(FileAccess, FailedOpeningsGiveErrnoValues) {
 }
 
 TEST(FileErrorText, NamesWhatTheSettingsFileMeets) {
-  EXPECT_EQ(settings::FileErrorText(EBUSY), "die Datei wird gerade von einem anderen Programm benutzt");
-  EXPECT_EQ(settings::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datentr\xE4ger");
+  EXPECT_EQ(settings::FileErrorText(EBUSY),
+            "die Datei wird gerade von einem anderen Programm benutzt"_cp1252);
+  EXPECT_EQ(settings::FileErrorText(ENOSPC), "kein Platz mehr auf dem Datenträger"_cp1252);
   EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_HANDLE_DISK_FULL)),
-            "kein Platz mehr auf dem Datentr\xE4ger");
+            "kein Platz mehr auf dem Datenträger"_cp1252);
   EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_WRITE_PROTECT)),
-            "der Datentr\xE4ger ist schreibgesch\xFCtzt");
+            "der Datenträger ist schreibgeschützt"_cp1252);
   EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_LOCK_VIOLATION)),
-            "die Datei ist von einem anderen Programm gesperrt");
+            "die Datei ist von einem anderen Programm gesperrt"_cp1252);
   EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_INVALID_NAME)),
-            "der Name ist ung\xFCltig");
-  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(1234)), "Fehlercode 1234 des Betriebssystems");
+            "der Name ist ungültig"_cp1252);
+  EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(1234)),
+            "Fehlercode 1234 des Betriebssystems"_cp1252);
   EXPECT_EQ(settings::FileErrorText(win_os::ErrnoFromSystemError(ERROR_SUCCESS)),
-            "Systemfehler Nummer 0");
+            "Systemfehler Nummer 0"_cp1252);
 }
 
 // Where the open file stands to its path: the same file, another one (replaced by an editor

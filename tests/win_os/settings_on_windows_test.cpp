@@ -115,7 +115,7 @@ TEST_F(SettingsOnWindows, AReadOnlyFileKeepsItsBytes) {
   std::optional<std::string> said;
   EXPECT_EQ(Session(m_path, {1}, &said), 0);
   EXPECT_EQ(said, "Die Einstellung wurde nicht gespeichert. Die Datei " + m_path +
-                      " darf nur gelesen werden.");
+                      " ist schreibgesch\xC3\xBCtzt.");
   EXPECT_EQ(ReadBytes(m_path), bytes);
 }
 

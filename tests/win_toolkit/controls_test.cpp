@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using namespace win_toolkit_test;
 using win_toolkit::Picture;
 
@@ -63,8 +65,9 @@ TEST_F(ControlsTest, ControlsTakeTheDefaultFontUntilGivenAnother) {
   toolkit->LoadFont(5, "Arial", 10, true);
   toolkit->SetDefaultFont(4);
   Open(0, 400, 170);
-  const int heading = toolkit->AddText(90, 20, 290, 25, "Ergebnisse", seams::TextAlign::Left);
-  const int button = toolkit->AddButton(100, 130, 95, 24, "Beenden", true);
+  const int heading =
+      toolkit->AddText(90, 20, 290, 25, "Ergebnisse"_cp1252, seams::TextAlign::Left);
+  const int button = toolkit->AddButton(100, 130, 95, 24, "Beenden"_cp1252, true);
   const int box = toolkit->AddTextBox(90, 45, 290, 70);
   const auto fontOf = [this](int control) {
     return reinterpret_cast<HFONT>(SendMessageA(toolkit->ControlWindow(control), WM_GETFONT, 0, 0));
@@ -191,7 +194,7 @@ TEST_F(ControlsTest, TextBoxShowsTheBytesLineByLineFromTheTop) {
     text += " Lauf " + std::to_string(run) + " : 243,90 ( \xB1 4,21 )";
   }
   text += " and a line much wider than the box, which scrolls sideways and never wraps";
-  toolkit->SetControlText(box, text);
+  toolkit->SetControlText(box, encoding::Cp1252View::FromBytes(text));
   EXPECT_EQ(SendMessageA(handle, EM_GETLINECOUNT, 0, 0), 12) << "one line per LF, no wrapping";
   EXPECT_EQ(SendMessageA(handle, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the newest run on top";
   char line[128] = {};
@@ -213,7 +216,7 @@ TEST_F(ControlsTest, TextBoxShowsTheBytesLineByLineFromTheTop) {
   PumpUntil(*toolkit, [] { return false; }, 200);
   EXPECT_EQ(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0), shownLength);
 
-  toolkit->SetControlText(box, " Lauf 1 : 9,78 ( \xB1 0,41 )");
+  toolkit->SetControlText(box, " Lauf 1 : 9,78 ( ± 0,41 )"_cp1252);
   PumpUntil(*toolkit, [] { return false; }, 200);
   ASSERT_TRUE(GetScrollBarInfo(handle, OBJID_VSCROLL, &vertical));
   EXPECT_NE(vertical.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "one line needs none";
@@ -250,7 +253,8 @@ TEST_F(ControlsTest, WrappedTextBoxWrapsAtSpacesAndIsAsHighAsMeasured) {
   int y = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const int height = toolkit->WrappedTextBoxHeight(row.text, row.width);
+    const int height =
+        toolkit->WrappedTextBoxHeight(encoding::Cp1252View::FromBytes(row.text), row.width);
     // As high as measured: every line shown, no scroll bar either way. One pixel lower: the
     // last line is cut, and the vertical scroll bar comes.
     for (const int shorter : {0, 1}) {
@@ -258,7 +262,7 @@ TEST_F(ControlsTest, WrappedTextBoxWrapsAtSpacesAndIsAsHighAsMeasured) {
       const int box = toolkit->AddWrappedTextBox(10, y, row.width, height - shorter);
       y += height + 5;
       const HWND handle = toolkit->ControlWindow(box);
-      toolkit->SetControlText(box, row.text);
+      toolkit->SetControlText(box, encoding::Cp1252View::FromBytes(row.text));
       PumpUntil(*toolkit, [] { return false; }, 100);
       EXPECT_FALSE(Shows(ScrollBarOf(handle, OBJID_HSCROLL)));
       EXPECT_EQ(Shows(ScrollBarOf(handle, OBJID_VSCROLL)), shorter == 1) << height;
@@ -296,7 +300,7 @@ TEST_F(ControlsTest, WrappedTextBoxWrapsAtSpacesAndIsAsHighAsMeasured) {
   SendMessageA(handle, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
   EXPECT_EQ(format.yHeight, 180) << "the default font, 9 pt";
   // Typing changes nothing.
-  toolkit->SetControlText(box, "In Lauf 1 war das Fenster verdeckt.");
+  toolkit->SetControlText(box, "In Lauf 1 war das Fenster verdeckt."_cp1252);
   toolkit->SetFocus(box);
   Press('X');
   PumpUntil(*toolkit, [] { return false; }, 200);
@@ -349,13 +353,13 @@ TEST_F(ControlsTest, ErrorBoxShowsTheTextUntilTheUserClosesIt) {
   const int window = Open(0, 300, 100);
   ErrorBoxReader reader;
   std::thread user([&reader] { reader.Run(); });
-  const std::string message =
-      "Der Benchmark kann nicht starten, weil keine Zeichenfl\xE4" "che angelegt werden konnte.";
-  toolkit->ShowError(message);
+  const encoding::Cp1252View message =
+      "Der Benchmark kann nicht starten, weil keine Zeichenfläche angelegt werden konnte."_cp1252;
+  toolkit->ShowError("Grafikkarten-Benchmark | Tessolar"_cp1252, message);
   user.join();
   ASSERT_TRUE(reader.found) << "no message box came";
   EXPECT_EQ(reader.title, "Grafikkarten-Benchmark | Tessolar");
-  EXPECT_EQ(reader.text, message);
+  EXPECT_EQ(reader.text, message.Bytes());
   EXPECT_TRUE(reader.hasIcon);
   EXPECT_TRUE(IsWindowEnabled(toolkit->NativeWindow(window))) << "enabled again afterwards";
 }

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using seams::Event;
 using seams::EventKind;
 using seams::Key;
@@ -25,15 +27,15 @@ struct KeysTest : ToolkitTest {
     owner = Open(0, 512, 512);
     toolkit->AddShortcut(owner, Key::Escape, 7);
     dialog = Open(seams::kToolkitChooses, 400, 220, owner);
-    checkBox = toolkit->AddCheckBox(90, 10, 290, 20, "Diese Meldung nicht mehr anzeigen.");
-    toolkit->AddText(90, 30, 290, 15, "Ergebnisse", seams::TextAlign::Left);
+    checkBox = toolkit->AddCheckBox(90, 10, 290, 20, "Diese Meldung nicht mehr anzeigen."_cp1252);
+    toolkit->AddText(90, 30, 290, 15, "Ergebnisse"_cp1252, seams::TextAlign::Left);
     textBox = toolkit->AddTextBox(90, 45, 290, 70);
-    toolkit->SetControlText(textBox, " Lauf 1 : 9,78 ( \xB1 0,41 )");
+    toolkit->SetControlText(textBox, " Lauf 1 : 9,78 ( ± 0,41 )"_cp1252);
     notesBox = toolkit->AddWrappedTextBox(90, 125, 290, 40);
-    toolkit->SetControlText(notesBox, "In Lauf 1 war das Fenster verdeckt.");
+    toolkit->SetControlText(notesBox, "In Lauf 1 war das Fenster verdeckt."_cp1252);
     toolkit->AddImage(20, 50, 32, 32, toolkit->DecodeImage(seams::kToolkitChooses, "results_icon"));
-    yes = toolkit->AddButton(100, 180, 95, 24, "Wiederholen", false);
-    no = toolkit->AddButton(205, 180, 95, 24, "Beenden", true);
+    yes = toolkit->AddButton(100, 180, 95, 24, "Wiederholen"_cp1252, false);
+    no = toolkit->AddButton(205, 180, 95, 24, "Beenden"_cp1252, true);
     toolkit->SetFocus(no);
     toolkit->AddShortcut(dialog, Key::Return, 1);
     toolkit->AddShortcut(dialog, Key::Escape, 0);

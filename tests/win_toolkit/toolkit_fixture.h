@@ -17,6 +17,7 @@
 namespace win_toolkit_test {
 
 using Clock = std::chrono::steady_clock;
+using namespace encoding::literals;
 
 // Polls the toolkit (each poll takes at most one message) until `done` or `timeoutMs`.
 // Events that arrive meanwhile are collected in `seen` when it is given.
@@ -104,7 +105,7 @@ struct ToolkitTest : ::testing::Test {
   // Opens a window and waits until it is the active one.
   int Open(int window, int width, int height, int owner = seams::kNoOwner,
            seams::WindowStyle style = seams::WindowStyle::Titled) {
-    const int number = toolkit->OpenWindow(window, width, height, "Test", style, owner);
+    const int number = toolkit->OpenWindow(window, width, height, "Test"_cp1252, style, owner);
     const HWND handle = toolkit->NativeWindow(number);
     EXPECT_NE(handle, nullptr);
     EXPECT_TRUE(WaitActive(handle)) << "window " << number << " never became active";

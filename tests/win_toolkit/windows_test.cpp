@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace encoding::literals;
+
 using seams::Event;
 using seams::EventKind;
 using seams::WindowStyle;
@@ -160,7 +162,7 @@ TEST_F(WindowsTest, ClosingAWindowClosesWhatItOwnsAndDropsTheirEvents) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, EventKind::CloseRequest);
   EXPECT_EQ(events[0].window, owner);
-  EXPECT_EQ(toolkit->AddButton(0, 0, 10, 10, "x", false), seams::kNoControl)
+  EXPECT_EQ(toolkit->AddButton(0, 0, 10, 10, "x"_cp1252, false), seams::kNoControl)
       << "controls went into the closed window";
   EXPECT_TRUE(WaitActive(ownerHandle)) << "the window manager agrees";
 }
@@ -199,7 +201,9 @@ TEST_F(WindowsTest, EveryTitleCallReachesTheWindowByteForByte) {
       SetWindowsHookExA(WH_CALLWNDPROC, &TitleCounter::Hook, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   const std::string title = "Grafikkarten-Benchmark | Tessolar - 37 % \xB1\xE4";
-  for (int i = 0; i < 3; ++i) toolkit->SetWindowTitle(window, title);
+  for (int i = 0; i < 3; ++i) {
+    toolkit->SetWindowTitle(window, encoding::Cp1252View::FromBytes(title));
+  }
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(TitleCounter::count, 3) << "an unchanged title is set again";
   char read[128] = {};
