@@ -25,6 +25,7 @@
 #include "win_os/program_streams.h"
 #include "win_os/text_conversion.h"
 #include "win_os/usage_texts.h"
+#include "win_toolkit/message_box_text.h"
 #include "win_toolkit/win_toolkit.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::optional<int> AnswerCommandLine(const app::Options& options) {
     return app::ExitCodeAfterOutput(out, 0);
   } else {
     // The A function takes the code page 1252 bytes, each ended by a NUL.
-    const std::string text(answer->Bytes());
+    const std::string text(win_toolkit::MessageBoxText(*answer).Bytes());
     const std::string title(app::kProgramTitle.Bytes());
     MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   }
