@@ -55,8 +55,12 @@ class ContextResetTest(unittest.TestCase):
 
     def test_a_reset_that_never_completes_ends_with_the_message_box_and_3(self):
         app, wid, log = self.start(30, for_good=True)
-        # The box carries the program's title; the benchmark window's has the run's progress.
-        box = u.wait_for_window(u.TITLE, timeout=u.START_TIMEOUT, app=app)
+        # The box carries the program's title, as the benchmark window does: it is the one of
+        # the two whose client area is not the surface's size.
+        def box_window():
+            boxes = [w for w in u.find_windows(u.TITLE, pid=app.pid) if w != wid]
+            return boxes[0] if boxes else None
+        box = u.wait_until(box_window, u.START_TIMEOUT, "the message box")
         u.wait_until(lambda: LOST in app.stderr(), u.START_TIMEOUT, "the line on stderr")
         self.assertEqual(self.reported(log), "reset 6\n", app.describe())
         self.assertEqual(app.stderr().splitlines()[-1], LOST, app.describe())

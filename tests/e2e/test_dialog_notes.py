@@ -217,16 +217,16 @@ class DialogNotesTest(unittest.TestCase):
                 shown = u.read_results_dialog(self, app, dialog)
                 self.assertEqual([n for n in shown.notes["text"].split(BETWEEN)
                                   if "weiteres Mal" in n], expected)
-        u.send_key(alone_dialog, "Return")
-        self.assertEqual(alone.wait_exit(u.EXIT_TIMEOUT), 0, alone.describe())
 
-        # The first copy's run had the second start in it.
+        # The first copy's run had the second start in it. Its dialog takes the focus when it
+        # comes, so keys go to the copies only once it is there.
         first_dialog = u.wait_for_results_dialog(self, first, first_bench)
         shown = u.read_results_dialog(self, first, first_dialog)
         self.assertIn(OTHER_COPY_NOTE.format(run=1), shown.notes["text"].split(BETWEEN))
         self.assertIn(OTHER_COPY_NOTE.format(run=1), stderr_notes(first), first.describe())
-        u.send_key(first_dialog, "Return")
-        self.assertEqual(first.wait_exit(u.EXIT_TIMEOUT), 0, first.describe())
+        for app, dialog in ((alone, alone_dialog), (first, first_dialog)):
+            u.send_key(dialog, "Return")
+            self.assertEqual(app.wait_exit(u.EXIT_TIMEOUT), 0, app.describe())
 
         # With the first copy gone, the second one's next run has no other copy beside it.
         u.run_tool("xdotool", "windowactivate", "--sync", str(second_dialog))
