@@ -38,11 +38,9 @@ void SayNoGraphics(World& world, encoding::Cp1252View message) {
   world.toolkit.ShowError(ui::kWindowTitle, message);
 }
 
-// A device lost for good ends the program: said on stderr and in a message box.
+// A device lost for good ends the program, said as any other failure.
 int SayDeviceLost(World& world) {
-  const encoding::Cp1252View message = world.device.ApiTexts().deviceLost;
-  encoding::WriteMessageLine(world.err, message);
-  world.toolkit.ShowError(ui::kWindowTitle, message);
+  SayNoGraphics(world, world.device.ApiTexts().deviceLost);
   return kExitDisplayLost;
 }
 
